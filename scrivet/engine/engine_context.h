@@ -1,0 +1,16 @@
+#pragma once
+// What the script engine needs of its surroundings. The caller owns every member and keeps it alive
+// for as long as a runner or processor uses the context.
+#include "scrivet/platform/message_box.h"
+#include "scrivet/platform/message_pump.h"
+#include "scrivet/platform/progress_indicator.h"
+
+namespace scrivet {
+
+struct TEngineContext {
+  IMessageBox& MessageBox;
+  IProgressIndicator& Progress;
+  IMessagePump& Pump;
+};
+
+}  // namespace scrivet
