@@ -22,6 +22,9 @@ class TcscDebugBox {
   // When the box is visible, the old view is hidden and the new one shown at the placement.
   void SetView(ITraceView* view);
   ITraceView& View() const { return *FView; }
+  // Returns to the constructed state with the null view, without calling the old view (which may
+  // be gone already). For tests.
+  void Reset();
 
   const std::string& Caption() const { return FCaption; }
   void SetCaption(const std::string& caption);

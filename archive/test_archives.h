@@ -1,0 +1,42 @@
+#pragma once
+
+// Test helper: writes small archives with libarchive's writer, hostile ones included.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wdm_test {
+
+struct TTestEntry {
+  enum TKind { File, Folder, SymbolicLink, HardLink };
+  TTestEntry(std::string name, std::string content = "", TKind kind = File, std::string link = "")
+      : Name(std::move(name)), Content(std::move(content)), Kind(kind), Link(std::move(link)) {}
+  std::string Name;
+  std::string Content;  // file contents
+  TKind Kind = File;
+  std::string Link;     // target of a symbolic or hard link
+};
+
+// Format "zip" (zip with deflate; encrypted with traditional zip encryption when a password is
+// given) or "tar" (POSIX pax). Throws std::runtime_error on failure.
+void WriteTestArchive(const std::string& path, const std::string& format,
+                      const std::vector<TTestEntry>& entries, const std::string& password = "");
+
+// A fresh temporary folder (with trailing "/"), removed by the destructor.
+class TTempFolder {
+public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  const std::string& Path() const { return FPath; }
+
+private:
+  std::string FPath;
+};
+
+std::string ReadFileText(const std::string& path);
+bool PathExists(const std::string& path);  // lstat: links count even when dangling
+
+}  // namespace wdm_test

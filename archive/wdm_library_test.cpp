@@ -1,0 +1,298 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/test_archives.h"
+#include "archive/wdm_api.h"
+
+namespace {
+
+using wdm_test::PathExists;
+using wdm_test::ReadFileText;
+using wdm_test::TTempFolder;
+using wdm_test::TTestEntry;
+using wdm_test::WriteTestArchive;
+
+// The built library, loaded as the engine loads it: by full path, functions by name.
+struct TLibrary {
+  void* Handle = nullptr;
+  decltype(&ExtractArchive) Extract = nullptr;
+  decltype(&OpenListArchive) Open = nullptr;
+  decltype(&CloseListArchive) Close = nullptr;
+  decltype(&GetLastArchiveError) LastError = nullptr;
+
+  TLibrary() {
+    Handle = dlopen(SCRIVET_BIN_DIR "/wdm.lib", RTLD_NOW | RTLD_LOCAL);
+    if (Handle == nullptr) return;
+    Extract = reinterpret_cast<decltype(Extract)>(dlsym(Handle, "ExtractArchive"));
+    Open = reinterpret_cast<decltype(Open)>(dlsym(Handle, "OpenListArchive"));
+    Close = reinterpret_cast<decltype(Close)>(dlsym(Handle, "CloseListArchive"));
+    LastError = reinterpret_cast<decltype(LastError)>(dlsym(Handle, "GetLastArchiveError"));
+  }
+};
+
+TLibrary& Library() {
+  static TLibrary library;
+  return library;
+}
+
+class WdmLibraryTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_NE(Library().Handle, nullptr) << dlerror();
+    ASSERT_NE(Library().Extract, nullptr);
+    ASSERT_NE(Library().Open, nullptr);
+    ASSERT_NE(Library().Close, nullptr);
+    ASSERT_NE(Library().LastError, nullptr);
+  }
+
+  // Lists the archive; returns the names, or the error code in "error" (0 on success).
+  std::vector<std::string> List(const std::string& archive, const std::string& password, int& error) {
+    TWdmListEntry* first = nullptr;
+    int count = -1;
+    const std::intptr_t handle =
+        Library().Open(archive.c_str(), 0, nullptr, nullptr, nullptr, nullptr, password.c_str(), &first, &count);
+    error = Library().LastError(0);
+    std::vector<std::string> names;
+    if (handle == 0) return names;
+    for (int i = 0; i < count; ++i) names.push_back(first[i].Name);
+    EXPECT_EQ(Library().Close(handle), 1);
+    return names;
+  }
+
+  int Extract(const std::string& archive, const std::string& destination, const std::string& password = "",
+              const std::vector<const char*>& targets = {}, int noFolders = 0,
+              TWdmProgressCallback progress = nullptr, TWdmOverwriteCallback overwrite = nullptr) {
+    TSZW_TARGETFILES files{targets.data(), static_cast<std::uint32_t>(targets.size())};
+    const int result = Library().Extract(archive.c_str(), 1, destination.c_str(), &files, noFolders,
+                                         password.c_str(), nullptr, progress, nullptr, overwrite);
+    FLastError = Library().LastError(0);
+    return result;
+  }
+
+  TTempFolder FTemp;
+  int FLastError = -1;
+};
+
+const std::vector<TTestEntry> SampleEntries = {
+    {"readme.txt", "Read me\r\n"},
+    {"docs/", "", TTestEntry::Folder},
+    {"docs/guide.txt", "Guide text"},
+    {"docs/deep/notes.txt", "Notes"},
+};
+
+TEST_F(WdmLibraryTest, ListsEntriesInArchiveOrderAndReleasesTheListingOnce) {
+  for (const char* format : {"zip", "tar"}) {
+    const std::string archive = FTemp.Path() + "sample." + format;
+    WriteTestArchive(archive, format, SampleEntries);
+    int error = -1;
+    EXPECT_EQ(List(archive, "", error),
+              (std::vector<std::string>{"readme.txt", "docs/", "docs/guide.txt", "docs/deep/notes.txt"}))
+        << format;
+    EXPECT_EQ(error, 0);
+  }
+  TWdmListEntry* first = nullptr;
+  int count = 0;
+  const std::string archive = FTemp.Path() + "sample.zip";
+  const std::intptr_t handle = Library().Open(archive.c_str(), 0, nullptr, nullptr, nullptr, nullptr, "", &first, &count);
+  ASSERT_NE(handle, 0);
+  EXPECT_EQ(sizeof(TWdmListEntry), 48u);
+  EXPECT_EQ(first[0].Size, 9);
+  EXPECT_EQ(first[1].Attributes, 0x10);
+  EXPECT_EQ(Library().Close(handle), 1);
+  EXPECT_EQ(Library().Close(handle), 0);
+}
+
+TEST_F(WdmLibraryTest, ListingFailuresCarryTheirCodes) {
+  int error = 0;
+  EXPECT_TRUE(List(FTemp.Path() + "missing.zip", "", error).empty());
+  EXPECT_EQ(error, WDM_ERROR_NOT_FOUND);
+
+  const std::string text = FTemp.Path() + "plain.txt";
+  FILE* file = fopen(text.c_str(), "w");
+  fputs("this is not an archive at all, just some words in a file\n", file);
+  fclose(file);
+  EXPECT_TRUE(List(text, "", error).empty());
+  EXPECT_EQ(error, WDM_ERROR_CANNOT_OPEN);
+}
+
+TEST_F(WdmLibraryTest, ExtractsEverythingWithFoldersOrFlat) {
+  const std::string archive = FTemp.Path() + "sample.zip";
+  WriteTestArchive(archive, "zip", SampleEntries);
+  const std::string target = FTemp.Path() + "out/new/";
+  ASSERT_EQ(Extract(archive, target), 1) << FLastError;
+  EXPECT_EQ(FLastError, 0);
+  EXPECT_EQ(ReadFileText(target + "readme.txt"), "Read me\r\n");
+  EXPECT_EQ(ReadFileText(target + "docs/guide.txt"), "Guide text");
+  EXPECT_EQ(ReadFileText(target + "docs/deep/notes.txt"), "Notes");
+
+  const std::string flat = FTemp.Path() + "flat/";
+  ASSERT_EQ(Extract(archive, flat, "", {}, 1), 1) << FLastError;
+  EXPECT_EQ(ReadFileText(flat + "notes.txt"), "Notes");
+  EXPECT_EQ(ReadFileText(flat + "guide.txt"), "Guide text");
+  EXPECT_FALSE(PathExists(flat + "docs"));
+}
+
+TEST_F(WdmLibraryTest, ExtractsSelectedEntriesByNameOrPattern) {
+  const std::string archive = FTemp.Path() + "sample.tar";
+  WriteTestArchive(archive, "tar", SampleEntries);
+  const std::string target = FTemp.Path() + "sel/";
+  ASSERT_EQ(Extract(archive, target, "", {"readme.txt", "docs/deep/*"}), 1) << FLastError;
+  EXPECT_TRUE(PathExists(target + "readme.txt"));
+  EXPECT_TRUE(PathExists(target + "docs/deep/notes.txt"));
+  EXPECT_FALSE(PathExists(target + "docs/guide.txt"));
+
+  EXPECT_EQ(Extract(archive, FTemp.Path() + "miss/", "", {"nothere.txt"}), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_ENTRY_MISSING);
+  EXPECT_EQ(Extract(archive, FTemp.Path() + "bad/", "", {"../*"}), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_ILLEGAL_TARGET);
+  EXPECT_EQ(Extract(FTemp.Path() + "none.tar", FTemp.Path() + "none/"), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_NOT_FOUND);
+}
+
+TEST_F(WdmLibraryTest, PasswordProtectedZipNeedsTheRightPassword) {
+  const std::string archive = FTemp.Path() + "secret.zip";
+  WriteTestArchive(archive, "zip", {{"secret.txt", std::string(5000, 'x') + "the secret"}}, "Open Sesame");
+
+  int error = -1;
+  EXPECT_EQ(List(archive, "Open Sesame", error), std::vector<std::string>{"secret.txt"});
+  EXPECT_EQ(error, 0);
+  EXPECT_TRUE(List(archive, "wrong", error).empty());
+  EXPECT_EQ(error, WDM_ERROR_CANNOT_OPEN);
+  EXPECT_TRUE(List(archive, "", error).empty());
+  EXPECT_EQ(error, WDM_ERROR_CANNOT_OPEN);
+
+  EXPECT_EQ(Extract(archive, FTemp.Path() + "wrong/", "wrong"), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_CANNOT_OPEN);
+  ASSERT_EQ(Extract(archive, FTemp.Path() + "right/", "Open Sesame"), 1) << FLastError;
+  EXPECT_EQ(ReadFileText(FTemp.Path() + "right/secret.txt"), std::string(5000, 'x') + "the secret");
+}
+
+TEST_F(WdmLibraryTest, PasswordComesFromTheCallbackWhenNotGiven) {
+  const std::string archive = FTemp.Path() + "secret.zip";
+  WriteTestArchive(archive, "zip", {{"s.txt", "content"}}, "pw");
+  static int calls = 0;
+  calls = 0;
+  TWdmPasswordCallback once = [](char* buffer, int size) {
+    if (calls++ > 0 || size < 3) return 0;
+    std::strcpy(buffer, "pw");
+    return 1;
+  };
+  ASSERT_EQ(Library().Extract(archive.c_str(), 1, (FTemp.Path() + "cb/").c_str(), nullptr, 0, "", once,
+                              nullptr, nullptr, nullptr),
+            1);
+  EXPECT_EQ(ReadFileText(FTemp.Path() + "cb/s.txt"), "content");
+}
+
+TEST_F(WdmLibraryTest, ProgressReportsTotalsAndCanAbort) {
+  const std::string archive = FTemp.Path() + "sample.zip";
+  WriteTestArchive(archive, "zip", SampleEntries);
+  static std::int64_t lastDone = 0, lastTotal = 0;
+  TWdmProgressCallback record = [](const char*, std::int64_t done, std::int64_t total) {
+    lastDone = done;
+    lastTotal = total;
+    return 1;
+  };
+  ASSERT_EQ(Extract(archive, FTemp.Path() + "p/", "", {}, 0, record), 1);
+  EXPECT_EQ(lastTotal, 9 + 10 + 5);
+  EXPECT_EQ(lastDone, lastTotal);
+
+  TWdmProgressCallback stop = [](const char*, std::int64_t, std::int64_t) { return 0; };
+  EXPECT_EQ(Extract(archive, FTemp.Path() + "stop/", "", {}, 0, stop), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_ABORTED);
+}
+
+TEST_F(WdmLibraryTest, OverwriteCallbackDecidesAboutExistingFiles) {
+  const std::string archive = FTemp.Path() + "one.zip";
+  WriteTestArchive(archive, "zip", {{"a.txt", "new"}});
+  const std::string target = FTemp.Path() + "ow/";
+  mkdir(target.c_str(), 0700);
+  auto writeOld = [&]() {
+    FILE* file = fopen((target + "a.txt").c_str(), "w");
+    fputs("old", file);
+    fclose(file);
+  };
+  TWdmOverwriteCallback keep = [](const char*, std::int64_t, std::int64_t, const char*, std::int64_t, std::int64_t,
+                                  int, int, void*, void*) { return 1; };
+  TWdmOverwriteCallback replace = [](const char*, std::int64_t, std::int64_t, const char*, std::int64_t,
+                                     std::int64_t, int, int, void*, void*) { return 4; };
+  writeOld();
+  ASSERT_EQ(Extract(archive, target, "", {}, 0, nullptr, keep), 1);
+  EXPECT_EQ(ReadFileText(target + "a.txt"), "old");
+  ASSERT_EQ(Extract(archive, target, "", {}, 0, nullptr, replace), 1);
+  EXPECT_EQ(ReadFileText(target + "a.txt"), "new");
+}
+
+// Archives that try to write outside the destination fail, and nothing lands outside.
+TEST_F(WdmLibraryTest, HostileArchivesNeverWriteOutsideTheDestination) {
+  const std::string outside = FTemp.Path() + "outside/";
+  mkdir(outside.c_str(), 0700);
+  struct TCase {
+    const char* Label;
+    const char* Format;
+    std::vector<TTestEntry> Entries;
+  };
+  const std::string absoluteTarget = outside + "abs.txt";
+  const std::vector<TCase> cases = {
+      {"dot-dot", "tar", {{"../outside/evil.txt", "evil"}}},
+      {"nested dot-dot", "zip", {{"dir/../../outside/evil.txt", "evil"}}},
+      {"absolute", "tar", {{absoluteTarget, "evil"}}},
+      {"backslash dot-dot", "zip", {{"..\\outside\\evil.txt", "evil"}}},
+      {"symlink out then write through", "tar",
+       {{"link", "", TTestEntry::SymbolicLink, "../outside"}, {"link/evil.txt", "evil"}}},
+      {"absolute symlink", "tar", {{"link", "", TTestEntry::SymbolicLink, outside}}},
+      {"inner symlink then write through", "tar",
+       {{"sub/", "", TTestEntry::Folder}, {"link", "", TTestEntry::SymbolicLink, "sub"}, {"link/evil.txt", "evil"}}},
+      {"hard link out", "tar", {{"hard", "", TTestEntry::HardLink, "../outside/victim.txt"}}},
+      {"absolute hard link", "tar", {{"hard", "", TTestEntry::HardLink, "/etc/passwd"}}},
+  };
+  for (const TCase& c : cases) {
+    const std::string archive = FTemp.Path() + "hostile." + c.Format;
+    unlink(archive.c_str());
+    WriteTestArchive(archive, c.Format, c.Entries);
+    const std::string target = FTemp.Path() + "dest/";
+    EXPECT_EQ(Extract(archive, target), 0) << c.Label;
+    EXPECT_EQ(FLastError, WDM_ERROR_UNSAFE_ENTRY) << c.Label;
+    EXPECT_FALSE(PathExists(outside + "evil.txt")) << c.Label;
+    EXPECT_FALSE(PathExists(absoluteTarget)) << c.Label;
+    EXPECT_FALSE(PathExists(target + "sub/evil.txt")) << c.Label;
+    std::string command = "rm -rf '" + target + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+  }
+
+  // A link already in the destination is not followed either.
+  const std::string target = FTemp.Path() + "planted/";
+  mkdir(target.c_str(), 0700);
+  ASSERT_EQ(symlink(outside.c_str(), (target + "link").c_str()), 0);
+  const std::string archive = FTemp.Path() + "through.tar";
+  WriteTestArchive(archive, "tar", {{"link/evil.txt", "evil"}});
+  EXPECT_EQ(Extract(archive, target), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_UNSAFE_ENTRY);
+  EXPECT_FALSE(PathExists(outside + "evil.txt"));
+  // A planted link at the name of a file is replaced, not written through.
+  ASSERT_EQ(symlink((outside + "victim.txt").c_str(), (target + "victim.txt").c_str()), 0);
+  const std::string replace = FTemp.Path() + "replace.tar";
+  WriteTestArchive(replace, "tar", {{"victim.txt", "inside"}});
+  ASSERT_EQ(Extract(replace, target), 1) << FLastError;
+  EXPECT_FALSE(PathExists(outside + "victim.txt"));
+  EXPECT_EQ(ReadFileText(target + "victim.txt"), "inside");
+}
+
+TEST_F(WdmLibraryTest, SafeLinksInsideTheDestinationAreKept) {
+  const std::string archive = FTemp.Path() + "links.tar";
+  WriteTestArchive(archive, "tar",
+                   {{"lib/libx.so.1", "binary"},
+                    {"lib/libx.so", "", TTestEntry::SymbolicLink, "libx.so.1"},
+                    {"lib/copy.so", "", TTestEntry::HardLink, "lib/libx.so.1"}});
+  const std::string target = FTemp.Path() + "links/";
+  ASSERT_EQ(Extract(archive, target), 1) << FLastError;
+  EXPECT_EQ(ReadFileText(target + "lib/libx.so"), "binary");
+  EXPECT_EQ(ReadFileText(target + "lib/copy.so"), "binary");
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "scrivet/engine/process_file_row_divide.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "scrivet/engine/file_util_lib.h"
+#include "scrivet/engine/in_out_error.h"
+#include "scrivet/engine/string_util.h"
+#include "scrivet/trace/data_module_debug.h"
+
+namespace scrivet {
+namespace {
+
+const std::string kQuote = "\"";
+const std::string kCrLf = "\r\n";
+
+TDataModule_Debug& Trace() { return DataModule_Debug(); }
+
+}  // namespace
+
+TProcessFileRowDivide::TProcessFileRowDivide(TParametersList& parameters, TEngineContext& context)
+    : FParametersList(parameters), FContext(context) {
+  Trace().TraceBegin("TProcessFileRowDivide.Create");
+  Trace().TraceEnd();
+}
+
+TProcessFileRowDivide::~TProcessFileRowDivide() {
+  Trace().TraceBegin("TProcessFileRowDivide.Destroy");
+  FInputLines.clear();
+  FOutputLines.clear();
+  FInputText.Clear();
+  Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::Execute() {
+  Trace().TraceBegin("TProcessFileRowDivide.Execute");
+  if (ValidateFileDivideParameters() && AuthenticateFileDivideParameters()) {
+    SetInputFileName(FParametersList.Values("-f"));
+    int count = 0;
+    TryStrToInt(FParametersList.Values("-c"), count);
+    SetFileDivideCount(count);
+    SetOriginalFileEnding();
+    FInputText = TTextFileContent::Read(FInputFileName);
+    FInputLines.clear();
+    SplitRows(FInputText.Text(), FInputLines);
+    SetCounters();
+    TraverseInput();
+  }
+  Trace().TraceEnd();
+}
+
+bool TProcessFileRowDivide::ValidateFileDivideParameters() {
+  Trace().TraceBegin("TProcessFileRowDivide.ValidateFileDivideParameters");
+  Trace().cscDebugBox1().AddLine("FParametersList.Count=" + std::to_string(FParametersList.Count()));
+  int known = 0;
+  int foreign = 0;
+  std::string listing;
+  for (int i = 0; i < FParametersList.Count(); ++i) {
+    std::string name = FParametersList.Names(i);
+    if (name == "-f" || name == "-c") {
+      ++known;
+    } else {
+      ++foreign;
+    }
+    listing += FParametersList.Strings(i) + kCrLf;
+  }
+  FContext.MessageBox.Show(TMessageKind::Information, listing);
+  bool valid = known == 2 && foreign == 0;
+  if (!valid) {
+    FContext.MessageBox.Show(
+        TMessageKind::Warning,
+        "The " + kQuote + "FileRowDivide" + kQuote + " command must only contain two parameters; " + kCrLf +
+            "    1) File(s) to divide" + kCrLf + "    2) The number of files to divide into" + kCrLf + kCrLf +
+            "The following are all the parameters found..." + kCrLf + listing);
+  }
+  Trace().TraceEnd();
+  return valid;
+}
+
+bool TProcessFileRowDivide::AuthenticateFileDivideParameters() {
+  Trace().TraceBegin("TProcessFileRowDivide.AuthenticateFileDivideParameters");
+  Trace().cscDebugBox1().AddLine("FParametersList.Count=" + std::to_string(FParametersList.Count()));
+  int good = 0;
+  bool countSeen = false;
+  std::string fileReport;
+  std::string countReport;
+  auto reportCount = [&](const std::string& value) {
+    countReport = "The number of files to divide into is not valid.  It must be an integer.  Value given: " + kQuote +
+                  value + kQuote + kCrLf;
+  };
+  for (int i = 0; i < FParametersList.Count(); ++i) {
+    std::string name = FParametersList.Names(i);
+    if (name == "-f") {
+      std::string value = FParametersList.Values("-f");
+      if (FileExists(value)) {
+        ++good;
+      } else {
+        fileReport = "The file to divide does not exist.  Value given: " + kQuote + value + kQuote + kCrLf;
+      }
+    } else if (name == "-c") {
+      countSeen = true;
+      std::string value = FParametersList.Values("-c");
+      int count = 0;
+      // A count must be a whole number of pieces: 0 or less cannot divide anything.
+      if (TryStrToInt(value, count) && count > 0) {
+        ++good;
+      } else {
+        reportCount(value);
+      }
+    }
+  }
+  // Two "-f" entries can stand in for the pair; without "-c" there is no count to divide by.
+  if (!countSeen) {
+    reportCount(FParametersList.Values("-c"));
+    good = 0;
+  }
+  bool valid = good == 2;
+  if (!valid) {
+    FContext.MessageBox.Show(TMessageKind::Warning, "The " + kQuote + "FileRowDivide" + kQuote +
+                                                        " command has invalid parameter(s)..." + kCrLf + kCrLf +
+                                                        fileReport + countReport);
+  }
+  Trace().TraceEnd();
+  return valid;
+}
+
+void TProcessFileRowDivide::SetInputFileName(const std::string& name) {
+  Trace().TraceBegin("TProcessFileRowDivide.SetInputFileName");
+  Trace().cscDebugBox1().AddLine("Input Value =>" + name + "<");
+  FInputFileName = name;
+  FInputFileExtension = ExtractFileExt(name);
+  Trace().cscDebugBox1().AddLine("Output Value =>" + FInputFileName + "<");
+  Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::SetFileDivideCount(int count) {
+  Trace().TraceBegin("TProcessFileRowDivide.SetFileDivideCount");
+  Trace().cscDebugBox1().AddLine("Input Value =>" + std::to_string(count) + "<");
+  FFileDivideCount = count;
+  Trace().cscDebugBox1().AddLine("Output Value =>" + std::to_string(FFileDivideCount) + "<");
+  Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::SetOriginalFileEnding() {
+  Trace().TraceBegin("TProcessFileRowDivide.SetOriginalFileEnding");
+  int fd = open(FInputFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseInOutError("Cannot open the file", FInputFileName, errno);
+  struct stat info {};
+  unsigned char last[2] = {0, 0};
+  bool ok = fstat(fd, &info) == 0 && info.st_size >= 2 &&
+            pread(fd, last, 2, info.st_size - 2) == 2;
+  int error = errno;
+  close(fd);
+  if (!ok) {
+    if (info.st_size < 2) {
+      throw EInOutError("Cannot divide the file \"" + FInputFileName + "\": it is shorter than two bytes.");
+    }
+    RaiseInOutError("Cannot read the file", FInputFileName, error);
+  }
+  FOriginalFileEnding.clear();
+  for (unsigned char byte : last) {
+    if (byte == 13) FOriginalFileEnding += "CR";
+    if (byte == 10) FOriginalFileEnding += "LF";
+  }
+  Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::SetCounters() {
+  Trace().TraceBegin("TProcessFileRowDivide.SetCounters");
+  int rows = static_cast<int>(FInputLines.size());
+  FRowsPerFile = rows / FFileDivideCount;
+  FRowsRemainder = rows % FFileDivideCount;
+  FOutputFileNumber = 0;
+  FRowsInPiece = 0;
+  Trace().TraceEnd();
+}
+
+int TProcessFileRowDivide::RowsForPiece(int number) const {
+  return FRowsPerFile + (number <= FRowsRemainder ? 1 : 0);
+}
+
+void TProcessFileRowDivide::TraverseInput() {
+  Trace().TraceBegin("TProcessFileRowDivide.TraverseInput");
+  FOutputLines.clear();
+  size_t rows = FInputLines.size();
+  for (size_t i = 0; i < rows; ++i) {
+    FOutputLines.push_back(FInputLines[i]);
+    ++FRowsInPiece;
+    if (FRowsInPiece >= RowsForPiece(FOutputFileNumber + 1)) {
+      FPieceHoldsLastRow = i + 1 == rows;
+      WriteOutput();
+      FRowsInPiece = 0;
+    }
+  }
+  if (FRowsInPiece > 0) {
+    FPieceHoldsLastRow = true;
+    WriteOutput();
+  }
+  Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::SetOutputFileName() {
+  Trace().TraceBegin("TProcessFileRowDivide.SetOutputFileName");
+  FOutputFileName = FInputFileName.substr(0, FInputFileName.size() - FInputFileExtension.size()) +
+                    std::to_string(FOutputFileNumber) + FInputFileExtension;
+  Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::WriteOutput() {
+  Trace().TraceBegin("TProcessFileRowDivide.WriteOutput");
+  ++FOutputFileNumber;
+  SetOutputFileName();
+  TTextFileWriter writer(FOutputFileName);
+  writer.WriteLines(FOutputLines);
+  writer.Close();
+  FOutputLines.clear();
+  // Only the piece that holds the source's last row may keep the final CR LF, and only when the
+  // source itself ended with one. With at least as many rows as pieces that is piece number "-c".
+  if (!FPieceHoldsLastRow || FOriginalFileEnding != "CRLF") FixLastBytesOfFile();
+  Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::FixLastBytesOfFile() {
+  Trace().TraceBegin("TProcessFileRowDivide.FixLastBytesOfFile");
+  int fd = open(FOutputFileName.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) RaiseInOutError("Cannot open the file", FOutputFileName, errno);
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0 && ftruncate(fd, info.st_size >= 2 ? info.st_size - 2 : 0) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) ok = false, error = errno;
+  if (!ok) RaiseInOutError("Cannot write the file", FOutputFileName, error);
+  Trace().TraceEnd();
+}
+
+}  // namespace scrivet

@@ -1,0 +1,69 @@
+#pragma once
+// TProcessFileRowDivide: the FILEROWDIVIDE command. Divides one text file by rows into at most "-c"
+// numbered files beside it ("big.txt" -> "big1.txt", "big2.txt", ...). Every piece but the last
+// ends without a final line break; the last keeps CR LF only when the source ended with CR LF.
+//
+// The processor lists its parameters in an information box, refuses wrong switches or values in a
+// warning box and writes nothing then. An unreadable source, a source shorter than two bytes or a
+// piece that cannot be written raises EInOutError; pieces written before it stay.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "scrivet/engine/engine_context.h"
+#include "scrivet/engine/parameter_list.h"
+#include "scrivet/engine/text_file.h"
+
+namespace scrivet {
+
+class TProcessFileRowDivide {
+ public:
+  // Borrows `parameters` and `context`; both must outlive the processor. The list is never changed.
+  TProcessFileRowDivide(TParametersList& parameters, TEngineContext& context);
+  ~TProcessFileRowDivide();
+  TProcessFileRowDivide(const TProcessFileRowDivide&) = delete;
+  TProcessFileRowDivide& operator=(const TProcessFileRowDivide&) = delete;
+
+  void Execute();
+
+  bool ValidateFileDivideParameters();
+  bool AuthenticateFileDivideParameters();
+  void SetInputFileName(const std::string& name);
+  void SetFileDivideCount(int count);
+  void SetOriginalFileEnding();
+  void SetCounters();
+  void TraverseInput();
+  void SetOutputFileName();
+  void WriteOutput();
+  void FixLastBytesOfFile();
+
+  const std::string& InputFileExtension() const { return FInputFileExtension; }
+  const std::string& OriginalFileEnding() const { return FOriginalFileEnding; }
+  const std::string& OutputFileName() const { return FOutputFileName; }
+  int RowsPerFile() const { return FRowsPerFile; }
+  int RowsRemainder() const { return FRowsRemainder; }
+
+ private:
+  // Rows that piece `number` (1-based) receives: the quotient, plus one for the first
+  // `FRowsRemainder` pieces.
+  int RowsForPiece(int number) const;
+
+  TParametersList& FParametersList;
+  TEngineContext& FContext;
+  std::string FInputFileName;
+  std::string FInputFileExtension;
+  int FFileDivideCount = 0;
+  std::string FOriginalFileEnding;
+  TTextFileContent FInputText;
+  std::vector<std::string_view> FInputLines;
+  std::vector<std::string_view> FOutputLines;
+  int FRowsPerFile = 0;
+  int FRowsRemainder = 0;
+  int FRowsInPiece = 0;
+  int FOutputFileNumber = 0;
+  std::string FOutputFileName;
+  // True while the piece being written holds the source's last row.
+  bool FPieceHoldsLastRow = false;
+};
+
+}  // namespace scrivet

@@ -1,0 +1,325 @@
+#include "scrivet/engine/text_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "scrivet/engine/code_page.h"
+#include "scrivet/engine/in_out_error.h"
+
+namespace scrivet {
+namespace {
+
+constexpr size_t kWriteBufferSize = 1 << 20;
+constexpr size_t kDirectWriteThreshold = 64 << 10;
+
+void AppendCodePoint(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// UTF-16 (after its mark) to well-formed UTF-8, ending at the first NUL code unit. Unpaired
+// surrogates and a trailing odd byte become "?".
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t units = bytes.size() / 2;
+  auto unitAt = [&](size_t i) -> char16_t {
+    return bigEndian ? static_cast<char16_t>((p[2 * i] << 8) | p[2 * i + 1])
+                     : static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  };
+  size_t i = 0;
+  for (; i < units; ++i) {
+    char16_t unit = unitAt(i);
+    if (unit == 0) return out;
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
+      char16_t low = unitAt(i + 1);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        AppendCodePoint(0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00), out);
+        ++i;
+        continue;
+      }
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      out += '?';
+    } else {
+      AppendCodePoint(unit, out);
+    }
+  }
+  if (bytes.size() % 2 != 0) out += '?';
+  return out;
+}
+
+// UTF-8 (after its mark) checked and cut at the first NUL; malformed bytes become "?".
+std::string CheckedUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  size_t i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    if (c == 0) break;
+    if (c < 0x80) {
+      size_t start = i;
+      while (i < n && p[i] != 0 && p[i] < 0x80) ++i;
+      out.append(bytes.data() + start, i - start);
+      continue;
+    }
+    size_t length = 0;
+    char32_t cp = 0;
+    char32_t minimum = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2, cp = c & 0x1F, minimum = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3, cp = c & 0x0F, minimum = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4, cp = c & 0x07, minimum = 0x10000;
+    }
+    bool valid = length > 0 && i + length <= n;
+    for (size_t k = 1; valid && k < length; ++k) {
+      valid = (p[i + k] & 0xC0) == 0x80;
+      cp = (cp << 6) | (p[i + k] & 0x3F);
+    }
+    valid = valid && cp >= minimum && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (valid) {
+      out.append(bytes.data() + i, length);
+      i += length;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TTextFileContent::~TTextFileContent() { Clear(); }
+
+TTextFileContent::TTextFileContent(TTextFileContent&& other) noexcept { *this = std::move(other); }
+
+TTextFileContent& TTextFileContent::operator=(TTextFileContent&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  FMap = other.FMap;
+  FMapLength = other.FMapLength;
+  bool owned = !other.FOwned.empty() && other.FText.data() == other.FOwned.data();
+  size_t textLength = other.FText.size();
+  FOwned = std::move(other.FOwned);
+  FText = owned ? std::string_view(FOwned.data(), textLength) : other.FText;
+  other.FMap = nullptr;
+  other.FMapLength = 0;
+  other.FOwned.clear();
+  other.FText = {};
+  return *this;
+}
+
+void TTextFileContent::Clear() {
+  if (FMap != nullptr) munmap(FMap, FMapLength);
+  FMap = nullptr;
+  FMapLength = 0;
+  FOwned.clear();
+  FOwned.shrink_to_fit();
+  FText = {};
+}
+
+TTextFileContent TTextFileContent::FromBytes(std::string_view bytes) {
+  TTextFileContent content;
+  auto starts = [&](const char* mark, size_t length) {
+    return bytes.size() >= length && std::memcmp(bytes.data(), mark, length) == 0;
+  };
+  std::string utf8;
+  bool marked = true;
+  if (starts("\xFF\xFE", 2)) {
+    utf8 = Utf16ToUtf8(bytes.substr(2), false);
+  } else if (starts("\xFE\xFF", 2)) {
+    utf8 = Utf16ToUtf8(bytes.substr(2), true);
+  } else if (starts("\xEF\xBB\xBF", 3)) {
+    utf8 = CheckedUtf8(bytes.substr(3));
+  } else {
+    marked = false;
+  }
+  if (marked) {
+    if (ProcessCodePageIsUtf8()) {
+      content.FOwned = std::move(utf8);
+    } else {
+      AppendUtf8AsCodePage(utf8, content.FOwned);
+    }
+    content.FText = content.FOwned;
+    return content;
+  }
+  const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+  size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - bytes.data())
+                                 : bytes.size();
+  content.FOwned.assign(bytes.data(), length);
+  content.FText = content.FOwned;
+  return content;
+}
+
+TTextFileContent TTextFileContent::Read(const std::string& fileName) {
+  int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) RaiseInOutError("Cannot open the file", fileName, errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    int error = errno;
+    close(fd);
+    RaiseInOutError("Cannot read the file", fileName, error);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    close(fd);
+    RaiseInOutError("Cannot read the file", fileName, EISDIR);
+  }
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    size_t size = static_cast<size_t>(info.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (map != MAP_FAILED) {
+      close(fd);
+      std::string_view bytes(static_cast<const char*>(map), size);
+      bool marked = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
+                    bytes.starts_with("\xEF\xBB\xBF");
+      if (marked) {
+        TTextFileContent content = FromBytes(bytes);
+        munmap(map, size);
+        return content;
+      }
+      TTextFileContent content;
+      content.FMap = map;
+      content.FMapLength = size;
+      const void* nul = std::memchr(bytes.data(), 0, size);
+      content.FText = bytes.substr(0, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()) : size);
+      return content;
+    }
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      close(fd);
+      RaiseInOutError("Cannot read the file", fileName, error);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  return FromBytes(bytes);
+}
+
+void SplitRows(std::string_view text, std::vector<std::string_view>& rows) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  auto find = [end](const char* from, char c) {
+    const void* hit = std::memchr(from, c, static_cast<size_t>(end - from));
+    return hit != nullptr ? static_cast<const char*>(hit) : end;
+  };
+  const char* lf = p;
+  const char* cr = p;
+  bool lfKnown = false;
+  bool crKnown = false;
+  while (p < end) {
+    if (!lfKnown || lf < p) lf = find(p, '\n'), lfKnown = true;
+    if (!crKnown || cr < p) cr = find(p, '\r'), crKnown = true;
+    const char* lineBreak = std::min(lf, cr);
+    rows.emplace_back(p, static_cast<size_t>(lineBreak - p));
+    if (lineBreak == end) break;
+    p = (*lineBreak == '\r' && lineBreak + 1 < end && lineBreak[1] == '\n') ? lineBreak + 2 : lineBreak + 1;
+  }
+}
+
+std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
+  TTextFileContent content = TTextFileContent::Read(fileName);
+  std::vector<std::string_view> rows;
+  SplitRows(content.Text(), rows);
+  return std::vector<std::string>(rows.begin(), rows.end());
+}
+
+TTextFileWriter::TTextFileWriter(const std::string& fileName) : FFileName(fileName) {
+  FDescriptor = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (FDescriptor < 0) RaiseInOutError("Cannot create the file", fileName, errno);
+  FBuffer.reserve(kWriteBufferSize);
+}
+
+TTextFileWriter::~TTextFileWriter() {
+  if (FDescriptor >= 0) close(FDescriptor);
+}
+
+void TTextFileWriter::WriteRaw(const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(FDescriptor, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      RaiseInOutError("Cannot write the file", FFileName, errno);
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+void TTextFileWriter::Flush() {
+  if (!FBuffer.empty()) WriteRaw(FBuffer.data(), FBuffer.size());
+  FBuffer.clear();
+}
+
+void TTextFileWriter::WriteLine(std::string_view line) {
+  if (FBuffer.size() + line.size() + 2 > kWriteBufferSize || line.size() >= kDirectWriteThreshold) Flush();
+  if (line.size() >= kDirectWriteThreshold) {
+    WriteRaw(line.data(), line.size());
+  } else {
+    FBuffer.append(line);
+  }
+  FBuffer.append("\r\n", 2);
+}
+
+void TTextFileWriter::WriteLines(const std::vector<std::string_view>& lines) {
+  size_t i = 0;
+  while (i < lines.size()) {
+    const char* runStart = lines[i].data();
+    const char* runEnd = runStart + lines[i].size();
+    size_t j = i;
+    while (j + 1 < lines.size() && lines[j + 1].data() == runEnd + 2 && runEnd[0] == '\r' &&
+           runEnd[1] == '\n') {
+      ++j;
+      runEnd = lines[j].data() + lines[j].size();
+    }
+    WriteLine(std::string_view(runStart, static_cast<size_t>(runEnd - runStart)));
+    i = j + 1;
+  }
+}
+
+void TTextFileWriter::Close() {
+  if (FDescriptor < 0) return;
+  Flush();
+  int fd = FDescriptor;
+  FDescriptor = -1;
+  if (close(fd) != 0) RaiseInOutError("Cannot write the file", FFileName, errno);
+}
+
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines) {
+  TTextFileWriter writer(fileName);
+  for (const std::string& line : lines) writer.WriteLine(line);
+  writer.Close();
+}
+
+}  // namespace scrivet

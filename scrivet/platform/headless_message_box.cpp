@@ -1,0 +1,27 @@
+#include "scrivet/platform/headless_message_box.h"
+
+namespace scrivet {
+
+std::string FormatHeadlessBox(TMessageKind kind, const std::string& text) {
+  std::string out = "[";
+  out += MessageKindName(kind);
+  out += "] ";
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  out += '\n';
+  return out;
+}
+
+void THeadlessMessageBox::Show(TMessageKind kind, const std::string& text) {
+  if (FShownCount > 0) FOut << '\n';
+  FOut << FormatHeadlessBox(kind, text) << std::flush;
+  ++FShownCount;
+}
+
+}  // namespace scrivet

@@ -1,0 +1,60 @@
+#include "scrivet/shell/qt_shell_dialogs.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "scrivet/shell/qt_text.h"
+
+namespace scrivet {
+
+void TQtShellDialogs::Show(TMessageKind kind, const std::string& text) {
+  QMessageBox::Icon icon = QMessageBox::Information;
+  if (kind == TMessageKind::Warning) icon = QMessageBox::Warning;
+  if (kind == TMessageKind::Error) icon = QMessageBox::Critical;
+  QMessageBox box(icon, QString::fromLatin1(MessageKindName(kind)), MessageText(text),
+                  QMessageBox::Ok, FParent);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.exec();
+}
+
+TConfirmAnswer TQtShellDialogs::ConfirmYesNoCancel(const std::string& text) {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), MessageText(text),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, FParent);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return TConfirmAnswer::Yes;
+    case QMessageBox::No:
+      return TConfirmAnswer::No;
+    default:
+      return TConfirmAnswer::Cancel;
+  }
+}
+
+std::optional<std::string> TQtShellDialogs::SaveFileName(const TSaveDialogOptions& options) {
+  QFileDialog dialog(FParent, QStringLiteral("Save As"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setSizeGripEnabled(true);
+  if (!options.DefaultExtension.empty()) {
+    dialog.setDefaultSuffix(QString::fromStdString(options.DefaultExtension));
+  }
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.ConfirmOverwrite);
+  if (!options.ProposedName.empty()) dialog.selectFile(FromCodePage(options.ProposedName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+std::optional<std::string> TQtShellDialogs::OpenFileName() {
+  QFileDialog dialog(FParent, QStringLiteral("Open"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setSizeGripEnabled(true);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().first().toStdString();
+}
+
+void TQtMessagePump::ProcessMessages() { QCoreApplication::processEvents(); }
+
+}  // namespace scrivet

@@ -1,0 +1,55 @@
+#include "setup/interpreter/commands_ending.h"
+
+#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/interpreter_context.h"
+#include "setup/interpreter/number_text.h"
+#include "setup/platform/registry_store.h"
+#include "setup/platform/system_restart.h"
+#include "setup/runtime/setup_state.h"
+#include "setup/runtime/variable_manager.h"
+
+namespace setup {
+
+std::string ProductCodeOf(const TInterpreterContext& context) {
+  const std::string& state = context.Services.State.ProductCode;
+  return state.empty() ? context.Script.Lists().FProductCode : state;
+}
+
+std::string ResumeValueName(const std::string& productCode) {
+  return productCode.size() > 1 ? productCode.substr(1, 8) : std::string();
+}
+
+void DeleteResumeEntry(TInterpreterContext& context) {
+  const std::string name = ResumeValueName(ProductCodeOf(context));
+  if (name.empty()) return;
+  IRegistry& registry = context.Services.Registry;
+  registry.DeleteValue(THive::CurrentUser, RunOnceKey, name);
+  registry.DeleteValue(THive::LocalMachine, RunOnceKey, name);
+}
+
+void CmdTerminateInstall(TCommandCall& call) { call.Context().EndRequested = true; }
+
+void CmdTerminateWithExitCode(TCommandCall& call) {
+  call.Services().State.ExitCode = TryTextToInt32(call.Text(1)).value_or(0);
+  call.Context().EndRequested = true;
+}
+
+void CmdRebootComputer(TCommandCall& call) {
+  call.Services().Restart.RestartMachine();
+  call.Context().EndRequested = true;
+}
+
+void CmdRebootAndResume(TCommandCall& call) {
+  TInterpreterContext& context = call.Context();
+  const TSetupState& state = context.Services.State;
+  std::string command = state.PackagePath.empty() ? state.ExecutablePath : state.PackagePath;
+  if (!state.CommandLineRest.empty()) command += " " + state.CommandLineRest;
+  const THive hive = TextToBool(call.Variables().GetValue("ALLUSERS")) ? THive::LocalMachine
+                                                                       : THive::CurrentUser;
+  const std::string name = ResumeValueName(ProductCodeOf(context));
+  // A failed registration does not keep the machine from restarting.
+  if (!name.empty()) context.Services.Registry.WriteValue(hive, RunOnceKey, name, TRegValue::String(command));
+  CmdRebootComputer(call);
+}
+
+}  // namespace setup

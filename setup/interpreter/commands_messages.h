@@ -1,0 +1,18 @@
+#pragma once
+
+// Message boxes and the notification area.
+
+#include <string>
+
+namespace setup {
+
+class TCommandCall;
+
+void CmdMessageBox(TCommandCall& call);
+void CmdMessageBalloon(TCommandCall& call);
+void CmdSystemTray(TCommandCall& call);
+
+// The seconds a balloon stays: a text that is not a number counts as 10, then 10 .. 30.
+int BalloonSeconds(const std::string& text);
+
+}  // namespace setup

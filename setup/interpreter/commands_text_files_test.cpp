@@ -1,0 +1,105 @@
+#include "setup/interpreter/commands_text_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "setup/interpreter/test_support.h"
+
+namespace setup {
+namespace {
+
+using testing::TCommandSpec;
+using testing::TInterpreterHarness;
+
+TCommandSpec Set(const std::string& name, const std::string& value) {
+  return {"Set Variable", {name, value}};
+}
+TCommandSpec Read(const std::string& file) { return {"Read from Text File", {file, "LINE", "EOF"}}; }
+TCommandSpec Note(const std::string& name) { return Set(name, "$LINE$|$EOF$"); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(ReadFromTextFile, LineByLineThenFromTheStartAgain) {
+  TInterpreterHarness harness;
+  const std::string path = harness.Temp.Write("three.txt", "one\r\ntwo\nthree\r\n");
+  harness.Run({Read(path), Note("R1"), Read(path), Note("R2"), Read(path), Note("R3"), Read(path),
+               Note("R4")});
+  EXPECT_EQ(harness.Var("R1"), "one|FALSE");
+  EXPECT_EQ(harness.Var("R2"), "two|FALSE");
+  EXPECT_EQ(harness.Var("R3"), "three|TRUE");
+  EXPECT_EQ(harness.Var("R4"), "one|FALSE");
+}
+
+TEST(ReadFromTextFile, MissingFileReadsAsAtItsEnd) {
+  TInterpreterHarness harness;
+  harness.Run({Set("LINE", "kept"), Read(harness.Temp.Path() + "missing.txt"), Note("R")});
+  EXPECT_EQ(harness.Var("R"), "kept|TRUE");
+}
+
+TEST(ReadFromTextFile, EmptyFileLeavesTheLineUntouched) {
+  TInterpreterHarness harness;
+  const std::string path = harness.Temp.Write("empty.txt", "");
+  harness.Run({Set("LINE", "kept"), Read(path), Note("R")});
+  EXPECT_EQ(harness.Var("R"), "kept|TRUE");
+}
+
+TEST(ReadFromTextFile, ReadAllJoinsTheRemainingLines) {
+  TInterpreterHarness harness;
+  const std::string path = harness.Temp.Write("all.txt", "\xEF\xBB\xBFone\r\ntwo\r\nthree");
+  harness.Run({Set("FILE", path), Read("$FILE$"), Read("#READALL\\$FILE$"), Note("R")});
+  EXPECT_EQ(harness.Var("R"), "two$NEWLINE$three|TRUE");
+}
+
+TEST(ReadFromTextFile, AnotherFileClosesTheFirst) {
+  TInterpreterHarness harness;
+  const std::string a = harness.Temp.Write("a.txt", "a1\r\na2\r\n");
+  const std::string b = harness.Temp.Write("b.txt", "b1\r\nb2\r\n");
+  harness.Run({Read(a), Read(b), Read(a), Note("R")});
+  EXPECT_EQ(harness.Var("R"), "a1|FALSE");
+}
+
+TEST(WriteToTextFile, AppendsOrInsertsAndClosesTheOpenFile) {
+  TInterpreterHarness harness;
+  const std::string path = harness.Temp.Write("out.txt", "first\nsecond\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  harness.Run({Read(path),
+               {"Write to Text File", {path, "last", "FALSE"}},
+               {"Write to Text File", {path, "top", "TRUE"}},
+               Read(path), Note("R"),
+               {"Write to Text File", {harness.Temp.Path() + "new.txt", "only", "FALSE"}}});
+  EXPECT_EQ(ReadFile(path), "top\r\nfirst\r\nsecond\r\nlast\r\n");
+  EXPECT_EQ(harness.Var("R"), "top|FALSE");
+  EXPECT_EQ(ReadFile(harness.Temp.Path() + "new.txt"), "only\r\n");
+}
+
+TEST(GetIniFileSettings, ReadsTheValueOfSectionAndKey) {
+  TInterpreterHarness harness;
+  const std::string path =
+      harness.Temp.Write("app.ini", "[Other]\r\nPort=1\r\n[ Server ]\r\n  port = \"8080\" \r\nname=x\r\n");
+  harness.Run({{"Get INI File Settings", {"R1", path, "server", "PORT"}},
+               {"Get INI File Settings", {"R2", path, "Server", "missing"}},
+               {"Get INI File Settings", {"R3", path, "", "Port"}},
+               {"Get INI File Settings", {"R4", harness.Temp.Path() + "none.ini", "A", "B"}}});
+  EXPECT_EQ(harness.Var("R1"), "8080");
+  EXPECT_EQ(harness.Var("R2"), "");
+  EXPECT_EQ(harness.Var("R3"), "");
+  EXPECT_EQ(harness.Var("R4"), "");
+  EXPECT_TRUE(harness.Variables.Exists("R4"));
+}
+
+TEST(FileSystemPath, SeparatorsAndNetworkPaths) {
+  EXPECT_EQ(FileSystemPathOf("C:\\Dir\\\\Sub"), "C:/Dir/Sub");
+  EXPECT_EQ(FileSystemPathOf("/opt//demo/"), "/opt/demo/");
+  EXPECT_EQ(FileSystemPathOf("\\\\server\\share"), "//server/share");
+}
+
+}  // namespace
+}  // namespace setup

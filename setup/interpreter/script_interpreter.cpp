@@ -1,0 +1,449 @@
+#include "setup/interpreter/script_interpreter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "setup/interpreter/cache_root_provider.h"
+#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/commands_ending.h"
+#include "setup/interpreter/commands_text_files.h"
+#include "setup/interpreter/conditions.h"
+#include "setup/interpreter/dialog_runtime.h"
+#include "setup/interpreter/expression_evaluator.h"
+#include "setup/interpreter/interpreter_progress.h"
+#include "setup/interpreter/language_choice.h"
+#include "setup/interpreter/script_validation.h"
+#include "setup/platform/host_window.h"
+#include "setup/platform/message_pump.h"
+#include "setup/platform/registry_store.h"
+#include "setup/platform/system_facts.h"
+#include "setup/platform/user_interface.h"
+#include "setup/runtime/builtin_messages.h"
+#include "setup/runtime/initial_variables.h"
+#include "setup/runtime/setup_log.h"
+#include "setup/runtime/setup_state.h"
+#include "setup/runtime/variable_manager.h"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Window messages are let through every this many commands.
+constexpr int PumpInterval = 314;
+
+constexpr const char* UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+class TRun {
+public:
+  TRun(TSetupScript& script, const std::string& databasePath, const TInterpreterServices& services,
+       const ScriptInterpreter::TContinueCallback& canContinue)
+      : FContext(script, services),
+        FScript(script),
+        FServices(services),
+        FVariables(services.Variables),
+        FDatabasePath(databasePath),
+        FCanContinue(canContinue) {}
+
+  TRunResult Execute();
+
+private:
+  // Start-up steps; false when the run ends before the main loop.
+  bool Validate();
+  bool StartUp();
+  void RunMainLoop();
+  void RunCycle();
+  void ReReadSettings();
+  void UpdateCacheVariables();
+  void ChooseNextCommand();
+  void ScanToBranch();
+  void ScanToEnd();
+  void WizardStep();
+  void MoveToWizardEnd();
+  void Advance();
+  void Dispatch(int index);
+  void ExitActions();
+  void ExitCleanUp();
+  void ReportRuntimeError(const std::string& message);
+
+  bool IsActive(int index) const {
+    const TScriptCommand& command = FScript.Command(index);
+    return !command.FDisabled && command.FName != "Ignore";
+  }
+  const std::string& NameAt(int index) const { return FScript.Command(index).FName; }
+  int Count() const { return FScript.CommandCount(); }
+  bool Silent() const { return FServices.State.Silent.load(); }
+  std::string RevisionCode() const {
+    const std::string& state = FServices.State.RevisionCode;
+    return state.empty() ? FScript.Lists().FRevisionCode : state;
+  }
+  bool SingleInstance() const { return FScript.ExpandCompilerVariables("#SINGLEINSTANCE#") == "TRUE"; }
+  TRunResult Result() const {
+    return {TRunOutcome::Finished, FServices.State.ExitCode.load()};
+  }
+
+  TInterpreterContext FContext;
+  TSetupScript& FScript;
+  const TInterpreterServices& FServices;
+  TVariableManager& FVariables;
+  std::string FDatabasePath;
+  const ScriptInterpreter::TContinueCallback& FCanContinue;
+  bool FPatchExists = false;
+};
+
+TRunResult TRun::Execute() {
+  if (!Validate()) {
+    FServices.State.ExitCode = ValidationFailureExitCode;
+    return {TRunOutcome::ValidationFailed, ValidationFailureExitCode};
+  }
+  if (!StartUp()) return Result();
+  try {
+    RunMainLoop();
+  } catch (const std::exception& error) {
+    ReportRuntimeError(error.what());
+    ExitCleanUp();
+    return Result();
+  }
+  ExitActions();
+  return Result();
+}
+
+bool TRun::Validate() {
+  WriteSetupLog("    <Variables>");
+  WriteSetupLog("    </Variables>");
+  WriteSetupLog("    <CompileScript>");
+  const TScriptLists& lists = FScript.Lists();
+  const TValidationResult validation =
+      ValidateScript(lists.FCommandNames, lists.FCommandIds, lists.FFlags, lists.FParameterBlock,
+                     FVariables, FScript.LabelTable(), CheckExpressionSyntax);
+  if (!validation.Ok()) return false;
+  WriteSetupLog("    </CompileScript>");
+  FVariables.Clear();
+  return true;
+}
+
+bool TRun::StartUp() {
+  const TScriptLists& lists = FScript.Lists();
+  TSetupState& state = FServices.State;
+  const TProductFacts product{lists.FTitle, lists.FDisplayVersion, lists.FPublisher};
+
+  DefineThreadVariables(FVariables, FServices.Facts);
+  DefinePreInitializationVariables(FVariables, product, FServices.Facts);
+  WriteSetupLog("    <BootStrap>");
+  FServices.Cache.DefineBootstrapVariables(FDatabasePath);
+  WriteSetupLog("    </BootStrap>");
+
+  FScript.BuildLabelTable();
+
+  const fs::path database(FDatabasePath);
+  const std::string patchPath =
+      (database.parent_path() / (database.stem().string() + ".msp")).string();
+  FPatchExists = FileExists(patchPath);
+  if (!FileExists(FDatabasePath) && !FPatchExists) return false;
+
+  if (SingleInstance()) {
+    const std::string marker = state.TempFolder + RevisionCode() + ".wdm";
+    const int handle = ::open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (handle < 0) {
+      // Another run holds the marker (or it cannot be made): run nothing.
+      return false;
+    }
+    ::close(handle);
+    FContext.SingleInstanceMarker = marker;
+  }
+
+  WriteSetupLog("    <drav>");
+  DefineInitializationVariables(FVariables, product, state, FServices.Facts, FDatabasePath);
+  if (FPatchExists) FServices.Cache.LoadInstalledState(FDatabasePath);
+
+  DeleteResumeEntry(FContext);
+
+  for (int index = 0; index < Count(); ++index) {
+    const std::string header = FScript.CommandHeader(index);
+    if (header.empty()) continue;
+    FServices.DeferredProperties.push_back("A" + header);
+    FServices.DeferredProperties.push_back("FALSE");
+  }
+
+  if (!ChooseSetupLanguage(FContext, FPatchExists)) {
+    ExitActions();
+    return false;
+  }
+
+  InjectCommandLineVariables(FVariables, state);
+  state.Silent = TextToBool(FVariables.GetValue("SILENT"));
+  return true;
+}
+
+void TRun::RunMainLoop() {
+  while (FContext.Counter < Count()) {
+    RunCycle();
+    if (FContext.EndRequested) break;
+    if (FContext.Counter > Count()) break;
+  }
+}
+
+void TRun::RunCycle() {
+  if (FContext.Counter % PumpInterval == 0) FServices.Pump.ProcessPendingMessages();
+  ReReadSettings();
+  LoadLanguageWhenChanged(FContext);
+  UpdateCacheVariables();
+
+  ChooseNextCommand();
+  if (FContext.Counter > Count()) return;
+  const int index = FContext.Counter - 1;
+  if (index < 0) return;
+  const TScriptCommand& command = FScript.Command(index);
+  FContext.CurrentName = command.FName;
+  if (command.FDisabled) return;
+
+  FVariables.SetVariable("ABORT", BoolToText(TextToBool(FVariables.GetValue("DRAV_IsCancelled"))),
+                         kReasonCancelState);
+
+  if (FContext.ModelessWindow != 0) {
+    RefreshProgressDisplay(FContext, false);
+    if (!Silent()) FServices.Pump.ProcessOneMessage();
+  }
+
+  if (FCanContinue && !FCanContinue(FContext.Counter)) {
+    FContext.EndRequested = true;
+    return;
+  }
+  Dispatch(index);
+}
+
+void TRun::ReReadSettings() {
+  TSetupState& state = FServices.State;
+  SetSetupLogFile(FVariables.GetValue("LOGGED"));
+  state.Silent = TextToBool(FVariables.GetValue("SILENT"));
+  SetWizardTitleValues(FVariables.GetValue("TITLE"), FVariables.GetValue("DRAVLOGO") == "TRUE");
+  if (!FServices.Cache.ApplyOverrideCache(FVariables.GetValue("OVERRIDECACHE"))) {
+    FVariables.SetVariable("OVERRIDECACHE", std::string(), kReasonFailedCacheOverride);
+  }
+  FVariables.SetVariable("DATE", FServices.Facts.ShortDate(), kReasonInitialization);
+  FVariables.SetVariable("TIME", FServices.Facts.LongTime(), kReasonInitialization);
+}
+
+void TRun::UpdateCacheVariables() {
+  const bool allUsers = TextToBool(FVariables.GetValue("ALLUSERS"));
+  if (FScript.Lists().CacheModeValue() == 3) {
+    const THive hive = allUsers ? THive::LocalMachine : THive::CurrentUser;
+    std::string link = FServices.Registry
+                           .ReadString(hive, UninstallKey + FVariables.GetValue("TITLE"),
+                                       "UninstallString")
+                           .value_or(std::string());
+    // The program path stands between the first pair of double quotes.
+    const std::size_t open = link.find('"');
+    link = open == std::string::npos ? std::string() : link.substr(open + 1);
+    const std::size_t close = link.find('"');
+    if (close != std::string::npos) link.erase(close);
+    const std::size_t slash = link.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : link.substr(0, slash + 1);
+    FVariables.SetVariable("UNINSTALLLINK", link, kReasonInitialization);
+    FVariables.SetVariable("ENGINECACHE", folder, kReasonInitialization);
+  } else {
+    const std::string cache = FServices.Cache.CacheRoot(allUsers) + RevisionCode() + "/";
+    const std::string executable = fs::path(FServices.State.ExecutablePath).filename().string();
+    FVariables.SetVariable("UNINSTALLLINK", cache + executable, kReasonInitialization);
+    FVariables.SetVariable("ENGINECACHE", cache, kReasonInitialization);
+  }
+}
+
+void TRun::ChooseNextCommand() {
+  if (FContext.SkipToBranch) ScanToBranch();
+  if (FContext.SkipToEnd) ScanToEnd();
+  if (FContext.WizardMode) {
+    WizardStep();
+  } else {
+    Advance();
+  }
+}
+
+void TRun::Advance() {
+  do {
+    ++FContext.Counter;
+  } while (FContext.Counter < Count() && !IsActive(FContext.Counter - 1));
+}
+
+void TRun::ScanToBranch() {
+  FContext.SkipToBranch = false;
+  int depth = 0;
+  while (FContext.Counter < Count()) {
+    ++FContext.Counter;
+    const int index = FContext.Counter - 1;
+    if (!IsActive(index)) continue;
+    const std::string& name = NameAt(index);
+    if (name == "If" || name == "Wizard Loop") {
+      ++depth;
+      continue;
+    }
+    if (name == "End") {
+      --depth;
+      if (depth >= 0) continue;
+      --FContext.Counter;  // this "End" is taken next and does nothing
+      return;
+    }
+    if ((name == "Else" || name == "Else If") && depth <= 0) {
+      if (name == "Else If") {
+        --FContext.Counter;  // this "Else If" is taken next and evaluated
+        FContext.ElseIfToEvaluate = index;
+      }
+      return;  // after an "Else" the else branch runs
+    }
+  }
+}
+
+void TRun::ScanToEnd() {
+  FContext.SkipToEnd = false;
+  int depth = 0;
+  while (FContext.Counter < Count()) {
+    ++FContext.Counter;
+    const int index = FContext.Counter - 1;
+    if (!IsActive(index)) continue;
+    const std::string& name = NameAt(index);
+    if (name == "If" || name == "Wizard Loop") {
+      ++depth;
+    } else if (name == "End") {
+      --depth;
+      if (depth < 0) {
+        --FContext.Counter;  // the chain's "End" is taken next
+        return;
+      }
+    }
+  }
+}
+
+void TRun::MoveToWizardEnd() {
+  while (FContext.Counter < Count()) {
+    ++FContext.Counter;
+    const int index = FContext.Counter - 1;
+    if (IsActive(index) && NameAt(index) == "End") break;
+  }
+  FContext.WizardMode = false;
+}
+
+void TRun::WizardStep() {
+  if (FContext.WizardDirection == 0) {
+    // Leaving the loop: its "End" is the command taken.
+    MoveToWizardEnd();
+    return;
+  }
+  const int step = FContext.WizardDirection > 0 ? 1 : -1;
+  while (true) {
+    FContext.Counter += step;
+    if (FContext.Counter > Count() || FContext.Counter < 1) {
+      FContext.WizardMode = false;
+      return;
+    }
+    const int index = FContext.Counter - 1;
+    if (!IsActive(index)) continue;
+    const std::string& name = NameAt(index);
+    if (name == "Display Dialog") return;
+    if (name == "End") {
+      FContext.WizardMode = false;
+      return;
+    }
+    if (name == "Wizard Loop") {
+      // Back from the first page: the loop is left at its "End".
+      MoveToWizardEnd();
+      return;
+    }
+  }
+}
+
+void TRun::Dispatch(int index) {
+  const std::string& name = NameAt(index);
+  if (name == "If") {
+    if (!EvaluateCondition(FContext, index)) FContext.SkipToBranch = true;
+    return;
+  }
+  if (name == "Else If") {
+    if (FContext.ElseIfToEvaluate == index) {
+      FContext.ElseIfToEvaluate = -1;
+      if (!EvaluateCondition(FContext, index)) FContext.SkipToBranch = true;
+    } else {
+      FContext.SkipToEnd = true;
+    }
+    return;
+  }
+  if (name == "Else") {
+    FContext.SkipToEnd = true;
+    return;
+  }
+  if (name == "Wizard Loop") {
+    FContext.WizardMode = true;
+    FContext.WizardDirection = 1;
+    return;
+  }
+  if (name == "End") return;
+  if (FScript.IsPluginCommand(name)) {
+    if (FServices.RunPlugin) {
+      TCommandCall call(FContext, index, nullptr);
+      FServices.RunPlugin(call);
+    }
+    return;
+  }
+  if (const TCommandEntry* entry = FindCommand(name)) {
+    TCommandCall call(FContext, index, entry);
+    entry->Handler(call);
+  }
+}
+
+void TRun::ExitCleanUp() {
+  if (!FContext.SingleInstanceMarker.empty() && SingleInstance()) {
+    ::unlink(FContext.SingleInstanceMarker.c_str());
+  }
+  CloseTextFile(FContext);
+  FServices.Dialogs.ReleaseDialogs();
+  FServices.HostWindow.HideTrayIcon();
+}
+
+void TRun::ExitActions() {
+  WriteSetupLog("    </drav>");
+  WriteSetupLog("    <ExitScript>");
+  ExitCleanUp();
+  WriteSetupLog("    </ExitScript>");
+  // The engine folder on removable media that was taken out while the script ran is a Windows
+  // case; Linux reports no such drive type, so the run always returns to the bootstrap.
+}
+
+void TRun::ReportRuntimeError(const std::string& message) {
+  const int index = std::clamp(FContext.Counter - 1, 0, std::max(Count() - 1, 0));
+  const TSourceReference source = Count() > 0 ? FScript.SourceReference(index) : TSourceReference{};
+  const std::string text = RuntimeErrorText(source, message);
+  WriteSetupLog("    " + Msg(bmRuntimeErrorInScript) + " " + source.FFile + " (" +
+                std::to_string(source.FLine) + "): " + message);
+  if (Silent()) return;
+  TMessageBoxRequest request;
+  request.Text = text;
+  request.Caption = WizardTitle();
+  request.Icon = TMessageIcon::Error;
+  request.Buttons = TMessageButtons::Ok;
+  FServices.UserInterface.ShowMessageBox(request);
+}
+
+}  // namespace
+
+std::string RuntimeErrorText(const TSourceReference& source, const std::string& message) {
+  return Msg(bmRuntimeErrorInScript) + "\r\rSource File: " + source.FFile + "\rLine Number: " +
+         std::to_string(source.FLine) + "\r\r" + message;
+}
+
+TRunResult ScriptInterpreter::Run(TSetupScript& script, const std::string& databasePath,
+                                  const TInterpreterServices& services,
+                                  const TContinueCallback& canContinue) {
+  TRun run(script, databasePath, services, canContinue);
+  return run.Execute();
+}
+
+}  // namespace setup

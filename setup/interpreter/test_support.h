@@ -1,0 +1,155 @@
+#pragma once
+
+// Fixtures of the interpreter tests: scripts built in memory and a run with fakes for every
+// platform service (registry store and files in a temporary folder, headless user interface).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "setup/interpreter/cache_root_provider.h"
+#include "setup/interpreter/headless_dialog_runtime.h"
+#include "setup/interpreter/interpreter_context.h"
+#include "setup/interpreter/script_interpreter.h"
+#include "setup/interpreter/taskbar_progress.h"
+#include "setup/platform/headless_user_interface.h"
+#include "setup/platform/host_window.h"
+#include "setup/platform/message_pump.h"
+#include "setup/platform/registry_store.h"
+#include "setup/platform/system_facts.h"
+#include "setup/platform/system_restart.h"
+#include "setup/runtime/setup_state.h"
+#include "setup/runtime/variable_manager.h"
+
+namespace setup::testing {
+
+// One command of a test script.
+struct TCommandSpec {
+  std::string Name;
+  std::vector<std::string> Parameters;
+  bool Disabled = false;
+};
+
+// Builds the payload lists of a script: identities "{...-<index>}", line map
+// "C:\Proj\Demo.src*<index * 10>" so that command i reports file "Demo", line i * 10 + 1.
+TScriptLists BuildScriptLists(const std::vector<TCommandSpec>& commands);
+
+// A temporary folder removed with the object.
+class TTempFolder {
+public:
+  TTempFolder();
+  ~TTempFolder();
+  const std::string& Path() const { return FPath; }  // with a trailing "/"
+  std::string Write(const std::string& name, const std::string& content) const;
+
+private:
+  std::string FPath;
+};
+
+class TFakeFacts : public TSystemFacts {
+public:
+  bool IsAdministrator() const override { return false; }
+  std::string RegisteredOwner() const override { return "Tester"; }
+  std::string RegisteredOrganization() const override { return "Test Org"; }
+  std::uint64_t TickCount() const override { return 123456; }
+  std::string ShortDate() const override { return "13/12/2026"; }
+  std::string LongTime() const override { return "01:02:03"; }
+  std::string UserLocaleName() const override { return "de_DE.UTF-8"; }
+  std::string SystemLocaleName() const override { return "en_US.UTF-8"; }
+};
+
+class TRecordingHostWindow : public IHostWindow {
+public:
+  void ShowTrayIcon(const std::string& hint) override { Events.push_back("tray on: " + hint); }
+  void HideTrayIcon() override { Events.push_back("tray off"); }
+  void ShowBalloon(const std::string& title, const std::string& text, TBalloonIcon icon,
+                   int milliseconds) override;
+  void SetTaskbarState(TTaskbarState state) override;
+  void SetTaskbarProgress(std::int64_t position, std::int64_t maximum) override;
+  void SetTaskbarOverlay(bool on, const std::string& description) override;
+  void StartBalloonTimer(int milliseconds, std::function<void()> expired) override;
+  void SetTrayActivated(std::function<void()> activated) override { Activated = std::move(activated); }
+
+  std::vector<std::string> Events;
+  std::function<void()> BalloonExpired;
+  std::function<void()> Activated;
+};
+
+class TCountingPump : public IMessagePump {
+public:
+  void ProcessPendingMessages() override { ++AllCalls; }
+  bool ProcessOneMessage() override {
+    ++OneCalls;
+    return false;
+  }
+  int AllCalls = 0;
+  int OneCalls = 0;
+};
+
+class TFakeCache : public ICacheRoots {
+public:
+  TFakeCache(TVariableManager& variables, std::string root) : FVariables(variables), Root(std::move(root)) {}
+  void DefineBootstrapVariables(const std::string& databasePath) override;
+  void LoadInstalledState(const std::string&) override { LoadedState = true; }
+  bool ApplyOverrideCache(const std::string& folder) override { return folder != FailingOverride; }
+  std::string CacheRoot(bool allUsers) override;
+
+  TVariableManager& FVariables;
+  std::string Root;
+  std::string FailingOverride = "/cannot/";
+  std::string Maintenance = "FALSE";
+  bool LoadedState = false;
+};
+
+class TFakeRestart : public ISystemRestart {
+public:
+  bool RestartMachine() override {
+    ++Calls;
+    return true;
+  }
+  int Calls = 0;
+};
+
+// Everything one interpreter run needs, with the script's support folder, database and temporary
+// folder inside a TTempFolder.
+class TInterpreterHarness {
+public:
+  TInterpreterHarness();
+  ~TInterpreterHarness();
+
+  // Runs the script; the answers feed the headless user interface.
+  TRunResult Run(const std::vector<TCommandSpec>& commands,
+                 const std::vector<std::string>& answers = {});
+  TRunResult Run(TScriptLists lists, const std::vector<std::string>& answers = {});
+
+  std::string Var(const std::string& name) const { return Variables.GetValue(name); }
+  // What the headless user interface wrote.
+  std::string Output() const { return FOutput.str(); }
+
+  TTempFolder Temp;
+  TSetupState State;
+  TVariableManager Variables{true, &State};
+  TFakeFacts Facts;
+  TRecordingHostWindow Host;
+  TTaskbarProgress Taskbar{Host, Variables};
+  TCountingPump Pump;
+  TFakeCache Cache{Variables, ""};
+  std::unique_ptr<IRegistry> Registry;
+  TFakeRestart Restart;
+  std::vector<std::string> PersistentNames;
+  std::vector<std::string> DeferredProperties;
+  std::string DatabasePath;
+  ScriptInterpreter::TContinueCallback Continue;
+  // Called with the dialog runtime before the run (to load dialogs); by default every enabled
+  // "Display Dialog" is loaded under its index, named after its first parameter.
+  std::function<void(IDialogRuntime&, const TScriptLists&)> LoadDialogs;
+  std::unique_ptr<TSetupScript> Script;
+
+private:
+  std::ostringstream FOutput;
+};
+
+}  // namespace setup::testing

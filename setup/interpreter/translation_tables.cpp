@@ -1,0 +1,52 @@
+#include "setup/interpreter/translation_tables.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "setup/interpreter/code_page.h"
+
+namespace setup {
+
+bool ReadTextLines(const std::string& path, const std::string& codePage, TStringList& lines) {
+  lines.clear();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string from = codePage.empty() ? ProcessCodeSet() : CodeSetOf(codePage);
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    bytes.erase(0, 3);
+    from = "UTF-8";
+  } else if (bytes.compare(0, 2, "\xFF\xFE") == 0) {
+    bytes.erase(0, 2);
+    from = "UTF-16LE";
+  } else if (bytes.compare(0, 2, "\xFE\xFF") == 0) {
+    bytes.erase(0, 2);
+    from = "UTF-16BE";
+  }
+  std::string text = ConvertCodePage(bytes, from, ProcessCodeSet());
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.erase(nul);
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const std::size_t end = text.find_first_of("\r\n", position);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(position));
+      break;
+    }
+    lines.push_back(text.substr(position, end - position));
+    position = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+  }
+  return true;
+}
+
+TTranslationTables LoadTranslationTables(const std::string& supportFolder, const std::string& language,
+                                         const std::string& baseName, const std::string& codePage) {
+  TTranslationTables tables;
+  ReadTextLines(supportFolder + "translations.Map", codePage, tables.FMap);
+  ReadTextLines(supportFolder + "translations.Original", codePage, tables.FOriginal);
+  ReadTextLines(supportFolder + "translations." + language, codePage, tables.FTranslated);
+  ReadTextLines(supportFolder + baseName + ".mtx", codePage, tables.FDialogFiles);
+  return tables;
+}
+
+}  // namespace setup

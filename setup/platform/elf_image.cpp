@@ -1,0 +1,124 @@
+#include "setup/platform/elf_image.h"
+
+#include <elf.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace setup {
+namespace {
+
+// Reads ELF fields in the file's own byte order.
+class TElfReader {
+public:
+  TElfReader(std::ifstream& file, bool bigEndian) : FFile(file), FBigEndian(bigEndian) {}
+
+  bool Read(std::uint64_t offset, void* buffer, std::size_t size) {
+    FFile.clear();
+    FFile.seekg(static_cast<std::streamoff>(offset));
+    FFile.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
+    return static_cast<std::size_t>(FFile.gcount()) == size;
+  }
+
+  std::uint64_t Field(const unsigned char* data, std::size_t size) const {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      std::size_t index = FBigEndian ? i : size - 1 - i;
+      value = (value << 8) | data[index];
+    }
+    return value;
+  }
+
+private:
+  std::ifstream& FFile;
+  bool FBigEndian;
+};
+
+// Offsets and sizes of the header fields that matter, for one ELF class.
+struct TLayout {
+  std::size_t HeaderSize, PhOff, ShOff, WordSize;  // WordSize: size of an offset or size field
+  std::size_t PhEntSizeAt, PhNumAt, ShEntSizeAt, ShNumAt;
+  std::size_t PhTypeAt, PhOffsetAt, PhFileSizeAt;
+  std::size_t ShTypeAt, ShOffsetAt, ShSizeAt;
+};
+
+constexpr TLayout kLayout32{sizeof(Elf32_Ehdr), offsetof(Elf32_Ehdr, e_phoff), offsetof(Elf32_Ehdr, e_shoff), 4,
+                            offsetof(Elf32_Ehdr, e_phentsize), offsetof(Elf32_Ehdr, e_phnum),
+                            offsetof(Elf32_Ehdr, e_shentsize), offsetof(Elf32_Ehdr, e_shnum),
+                            offsetof(Elf32_Phdr, p_type), offsetof(Elf32_Phdr, p_offset),
+                            offsetof(Elf32_Phdr, p_filesz), offsetof(Elf32_Shdr, sh_type),
+                            offsetof(Elf32_Shdr, sh_offset), offsetof(Elf32_Shdr, sh_size)};
+constexpr TLayout kLayout64{sizeof(Elf64_Ehdr), offsetof(Elf64_Ehdr, e_phoff), offsetof(Elf64_Ehdr, e_shoff), 8,
+                            offsetof(Elf64_Ehdr, e_phentsize), offsetof(Elf64_Ehdr, e_phnum),
+                            offsetof(Elf64_Ehdr, e_shentsize), offsetof(Elf64_Ehdr, e_shnum),
+                            offsetof(Elf64_Phdr, p_type), offsetof(Elf64_Phdr, p_offset),
+                            offsetof(Elf64_Phdr, p_filesz), offsetof(Elf64_Shdr, sh_type),
+                            offsetof(Elf64_Shdr, sh_offset), offsetof(Elf64_Shdr, sh_size)};
+
+}  // namespace
+
+std::optional<std::uint64_t> ElfImageEnd(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  file.seekg(0, std::ios::end);
+  const auto fileSize = static_cast<std::uint64_t>(file.tellg());
+
+  unsigned char ident[EI_NIDENT];
+  TElfReader probe(file, false);
+  if (!probe.Read(0, ident, sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return std::nullopt;
+  const TLayout* layout;
+  if (ident[EI_CLASS] == ELFCLASS32)
+    layout = &kLayout32;
+  else if (ident[EI_CLASS] == ELFCLASS64)
+    layout = &kLayout64;
+  else
+    return std::nullopt;
+  if (ident[EI_DATA] != ELFDATA2LSB && ident[EI_DATA] != ELFDATA2MSB) return std::nullopt;
+  TElfReader reader(file, ident[EI_DATA] == ELFDATA2MSB);
+
+  std::vector<unsigned char> header(layout->HeaderSize);
+  if (!reader.Read(0, header.data(), header.size())) return std::nullopt;
+  const std::size_t w = layout->WordSize;
+  const std::uint64_t phOff = reader.Field(&header[layout->PhOff], w);
+  const std::uint64_t shOff = reader.Field(&header[layout->ShOff], w);
+  const std::uint64_t phEntSize = reader.Field(&header[layout->PhEntSizeAt], 2);
+  const std::uint64_t phNum = reader.Field(&header[layout->PhNumAt], 2);
+  const std::uint64_t shEntSize = reader.Field(&header[layout->ShEntSizeAt], 2);
+  const std::uint64_t shNum = reader.Field(&header[layout->ShNumAt], 2);
+
+  std::uint64_t end = layout->HeaderSize;
+  auto extend = [&](std::uint64_t offset, std::uint64_t size) -> bool {
+    if (offset > fileSize || size > fileSize - offset) return false;  // reaches past the file
+    end = std::max(end, offset + size);
+    return true;
+  };
+
+  if (phNum > 0) {
+    if (phEntSize < layout->PhFileSizeAt + w || !extend(phOff, phEntSize * phNum)) return std::nullopt;
+    std::vector<unsigned char> entry(phEntSize);
+    for (std::uint64_t i = 0; i < phNum; ++i) {
+      if (!reader.Read(phOff + i * phEntSize, entry.data(), entry.size())) return std::nullopt;
+      const std::uint64_t offset = reader.Field(&entry[layout->PhOffsetAt], w);
+      const std::uint64_t size = reader.Field(&entry[layout->PhFileSizeAt], w);
+      if (size > 0 && !extend(offset, size)) return std::nullopt;
+    }
+  }
+  if (shNum > 0) {
+    if (shEntSize < layout->ShSizeAt + w || !extend(shOff, shEntSize * shNum)) return std::nullopt;
+    std::vector<unsigned char> entry(shEntSize);
+    for (std::uint64_t i = 0; i < shNum; ++i) {
+      if (!reader.Read(shOff + i * shEntSize, entry.data(), entry.size())) return std::nullopt;
+      const std::uint64_t type = reader.Field(&entry[layout->ShTypeAt], 4);
+      if (type == SHT_NOBITS || type == SHT_NULL) continue;
+      const std::uint64_t offset = reader.Field(&entry[layout->ShOffsetAt], w);
+      const std::uint64_t size = reader.Field(&entry[layout->ShSizeAt], w);
+      if (size > 0 && !extend(offset, size)) return std::nullopt;
+    }
+  }
+  return end;
+}
+
+}  // namespace setup

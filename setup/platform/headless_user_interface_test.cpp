@@ -1,0 +1,77 @@
+#include "setup/platform/headless_user_interface.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace setup {
+namespace {
+
+TEST(HeadlessUserInterface, AnswersBoxesFromTheListThenWithTheDefault) {
+  std::ostringstream out;
+  std::vector<std::string> logged;
+  THeadlessUserInterface ui({"no", "", "MAYBE"}, out, [&](const std::string& line) { logged.push_back(line); });
+  TMessageBoxRequest request;
+  request.Caption = "Setup";
+  request.Text = "First line\rSecond line";
+  request.Icon = TMessageIcon::Question;
+  request.Buttons = TMessageButtons::YesNoCancel;
+  request.DefaultButton = 1;
+  EXPECT_EQ(ui.ShowMessageBox(request), "NO");
+  EXPECT_EQ(ui.ShowMessageBox(request), "NO");   // empty line: default
+  EXPECT_EQ(ui.ShowMessageBox(request), "NO");   // unfit answer: default
+  request.DefaultButton = 7;
+  EXPECT_EQ(ui.ShowMessageBox(request), "YES");  // list used up; default out of range: first
+  EXPECT_EQ(ui.RemainingAnswers(), 0u);
+  const std::string expectedStart =
+      "[MessageBox] Setup (Question; YES/NO/CANCEL; default NO)\nFirst line\nSecond line\n"
+      "[Answer] NO (answer file)\n";
+  EXPECT_EQ(out.str().substr(0, expectedStart.size()), expectedStart);
+  EXPECT_NE(out.str().find("[Note] answer \"MAYBE\" does not fit this box; the default is used\n"),
+            std::string::npos);
+  EXPECT_EQ(logged.front(), "[MessageBox] Setup (Question; YES/NO/CANCEL; default NO)");
+  EXPECT_EQ(logged[1], "First line");
+}
+
+TEST(HeadlessUserInterface, LanguageFolderAndDialogAnswers) {
+  std::ostringstream out;
+  THeadlessUserInterface ui({"german", "Klingon", "cancel", "/opt/x/", "CANCEL", "back", "btnDetails"}, out);
+  TLanguageRequest languages;
+  languages.Caption = "Select Setup Language";
+  languages.Languages = {"English", "German"};
+  languages.Preselected = "English";
+  EXPECT_EQ(ui.ChooseLanguage(languages), std::optional<std::string>("German"));
+  EXPECT_EQ(ui.ChooseLanguage(languages), std::optional<std::string>("English"));
+  EXPECT_EQ(ui.ChooseLanguage(languages), std::nullopt);
+  TFolderRequest folder;
+  folder.InitialFolder = "/home/u/";
+  EXPECT_EQ(ui.BrowseForFolder(folder), std::optional<std::string>("/opt/x/"));
+  EXPECT_EQ(ui.BrowseForFolder(folder), std::nullopt);
+  EXPECT_EQ(ui.AskDialog("Welcome", "NEXT"), "BACK");
+  EXPECT_EQ(ui.AskDialog("Welcome", "NEXT"), "BTNDETAILS");
+  EXPECT_EQ(ui.AskDialog("Welcome", "NEXT"), "NEXT");
+  EXPECT_EQ(ui.BrowseForFolder(folder), std::optional<std::string>("/home/u/"));
+}
+
+TEST(HeadlessUserInterface, ReadsAnswerFiles) {
+  char name[] = "/tmp/answersXXXXXX";
+  const int handle = ::mkstemp(name);
+  ASSERT_GE(handle, 0);
+  ::close(handle);
+  std::ofstream(name, std::ios::binary) << "OK\r\nNEXT\nBACK\r\n\r\nYES";
+  EXPECT_EQ(THeadlessUserInterface::ReadAnswerFile(name),
+            (std::vector<std::string>{"OK", "NEXT", "BACK", "", "YES"}));
+  std::remove(name);
+  EXPECT_THROW(THeadlessUserInterface::ReadAnswerFile(name), std::runtime_error);
+}
+
+TEST(UserInterface, ButtonAnswersInOrder) {
+  EXPECT_EQ(ButtonAnswers(TMessageButtons::AbortRetryIgnore),
+            (std::vector<std::string>{"ABORT", "RETRY", "IGNORE"}));
+  EXPECT_EQ(ButtonAnswers(TMessageButtons::RetryCancel), (std::vector<std::string>{"RETRY", "CANCEL"}));
+}
+
+}  // namespace
+}  // namespace setup

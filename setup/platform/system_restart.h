@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace setup {
+
+// Restarting the machine. Called on the user-interface thread.
+class ISystemRestart {
+public:
+  virtual ~ISystemRestart() = default;
+  // Asks the system to restart the machine; true when the request was accepted.
+  virtual bool RestartMachine() = 0;
+};
+
+// Asks the system manager for a reboot by running a command (by default "systemctl reboot")
+// without a shell and waiting for it; true when it exits with code 0.
+class TCommandSystemRestart : public ISystemRestart {
+public:
+  TCommandSystemRestart();
+  explicit TCommandSystemRestart(std::vector<std::string> command);
+  bool RestartMachine() override;
+
+private:
+  std::vector<std::string> FCommand;
+};
+
+}  // namespace setup

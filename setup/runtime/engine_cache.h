@@ -1,0 +1,119 @@
+// The engine cache: the per-product folder that keeps an installed product's engine, setup
+// resources and saved state, where it lives, the start-up step that detects an installed copy and
+// defines the bootstrap variables, and what happens to the cache after the script.
+//
+// One object per run, used on the interpreter's thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "setup/runtime/state_file.h"
+
+namespace setup {
+
+class TVariableManager;
+class TSystemFacts;
+class IRegistry;
+class ISpecialFolders;
+class IInstalledProducts;
+struct TSetupState;
+
+// The registry key whose default value names the engine cache folder of an installed product;
+// the product code follows.
+inline constexpr const char* kCacheRegistrationKey = "SOFTWARE\\Brenholt\\Wendmoor\\Ident.Cache\\";
+inline constexpr const char* kReasonBootstrap = "Bootstrap";
+
+// What the compiled script tells the cache about the product.
+struct TCachedProduct {
+  std::string ProductCode;   // payload section 5
+  std::string RevisionCode;  // section 13; names the cache sub-folder
+  std::string Title;         // section 6
+  int CacheMode = 0;         // section 11
+  TStringList ComponentTable;  // section 12
+  std::string LoadOldData;   // "#LOADOLDDATA#" expanded through the compiler variables
+  std::string CacheSources;  // "#CACHESOURCES#" expanded through the compiler variables
+};
+
+// The services the cache works with. Every reference must outlive the cache.
+struct TEngineCacheServices {
+  TVariableManager& Variables;
+  TSetupState& State;
+  TSystemFacts& Facts;
+  IRegistry& Registry;
+  ISpecialFolders& Folders;
+  IInstalledProducts& Products;
+  TComponentLists& Components;
+  TStringList& PersistentNames;
+};
+
+class TEngineCache {
+public:
+  TEngineCache(const TEngineCacheServices& services, TCachedProduct product);
+
+  // Root of the engine caches with a trailing "/": OVERRIDECACHE when set (a "/" added when
+  // missing); else the parent of the registered cache folder when that folder's name is the
+  // revision code; else the common application-data folder (all users) or the user's local (or,
+  // when unknown, roaming) application-data folder, or "<parent of the desktop>Application Data/".
+  std::string CacheRoot(bool allUsers) const;
+  // The alternate sub-folder in cache mode 3, else the revision code.
+  std::string CacheSubFolder() const;
+  // Whether the current user has no state file of this product in the per-user cache.
+  bool StateFileAbsent(const std::string& databasePath) const;
+  // Program files for an administrator, else the parent of the user's documents folder; with "/".
+  std::string DefaultTargetRoot() const;
+
+  // The start-up step: instance file, PRODUCTCODE, REVISIONCODE, ENGINECACHE, UNINSTALLLINK,
+  // DATADIR, NEEDSUPGRADE, MAINTENANCE, the installed product's state, the old state file and
+  // NEWINSTANCE. `databasePath` is "<support folder><base>.msi".
+  void DefineBootstrapVariables(const std::string& databasePath);
+
+  // The state file of the installed product, as at start-up (for a patch run).
+  void LoadInstalledState(const std::string& databasePath);
+
+  // Whether the engine cache can live below `folder` (it exists or can be created); an empty
+  // folder is always accepted.
+  bool ApplyOverrideCache(const std::string& folder) const;
+
+  // State file operations on the run's state (see state_file.h).
+  void LoadStateFile(const std::string& path, bool merge, bool oldData);
+  bool SaveStateFile(const std::string& path, bool omitDataFolder, bool full);
+
+  // After the script: drop the cached media in cache mode 2 when "#CACHESOURCES#" is "FALSE", and
+  // save the product state unless saving was disabled (full when requested, else an update).
+  void ApplyRulesAfterScript(const std::string& databasePath);
+
+  // Run state read and set by the commands.
+  const TCachedProduct& Product() const { return FProduct; }
+  std::string AlternateSubFolder;  // set by a patch start-up from the installed product
+  std::string SourceDataFolder;    // "<engine folder>data/"
+  std::string CopySource;          // in cache mode 2: where the installation data is copied from
+  std::string PlatformSetting = "Win32";
+  std::string RecordedDataFolder;  // line 10 of the state file loaded at start-up
+  std::string OldStateFile;        // the state file found through the cache registration
+  std::string OldPinFile;          // its ".lnk" companion, when present
+  TStringList OldPinList;          // ".lnk" companion: the old pin list
+  TStringList DeferredProperties;  // ".par" companion
+  std::int64_t InstalledSelectedSize = 0;
+  bool SavingDisabled = false;     // a removing "Apply Changes" dropped the cache
+  bool FullWriteRequested = false; // an installing "Apply Changes" saved the state
+
+private:
+  TStateFileTarget Target();
+  std::string RegisteredCacheFolder() const;
+  std::string StatePath(const std::string& root, const std::string& subFolder,
+                        const std::string& databasePath) const;
+  void FindOldStateFile();
+
+  TEngineCacheServices FServices;
+  TCachedProduct FProduct;
+};
+
+// Turns the file system's compression of `folder` on or off where the file system offers it per
+// folder (btrfs); elsewhere nothing happens. Failures are ignored.
+void SetFolderCompression(const std::string& folder, bool on);
+
+// The file name of a path without its folder and its last extension.
+std::string BaseNameOf(const std::string& path);
+
+}  // namespace setup

@@ -1,0 +1,200 @@
+#include "setup/runtime/setup_archive.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "archive/wdm_api.h"
+#include "setup/runtime/setup_error.h"
+
+namespace setup {
+
+struct TArchiveLibrary::TFunctions {
+  decltype(&::ExtractArchive) Extract = nullptr;
+  decltype(&::OpenListArchive) OpenList = nullptr;
+  decltype(&::CloseListArchive) CloseList = nullptr;
+  decltype(&::GetLastArchiveError) LastError = nullptr;
+};
+
+namespace {
+
+// The library's callbacks carry no context: the calling thread's call state lives here.
+struct TCallState {
+  std::string FPassword;
+  bool FPasswordGiven = false;
+  const TArchiveProgress* FProgress = nullptr;
+  bool FOverwrite = true;
+};
+thread_local TCallState* gCall = nullptr;
+
+// Hands the password over once; afterwards, or without a password, there is none.
+int PasswordCallback(char* buffer, int bufferSize) {
+  if (gCall == nullptr || gCall->FPasswordGiven || gCall->FPassword.empty() || bufferSize <= 0) return 0;
+  gCall->FPasswordGiven = true;
+  const std::size_t length = std::min(gCall->FPassword.size(), static_cast<std::size_t>(bufferSize - 1));
+  std::memcpy(buffer, gCall->FPassword.data(), length);
+  buffer[length] = '\0';
+  return 1;
+}
+
+int ProgressCallback(const char* entryName, std::int64_t done, std::int64_t total) {
+  if (gCall == nullptr || gCall->FProgress == nullptr || !*gCall->FProgress) return 1;
+  try {
+    return (*gCall->FProgress)(entryName != nullptr ? entryName : "", done, total) ? 1 : 0;
+  } catch (...) {
+    return 0;
+  }
+}
+
+int EntryCallback(const char*, int) { return 1; }
+
+int OverwriteCallback(const char*, std::int64_t, std::int64_t, const char*, std::int64_t, std::int64_t, int, int,
+                      void*, void*) {
+  return gCall != nullptr && gCall->FOverwrite ? 4 : 1;
+}
+
+// Installs the call state for the duration of one library call.
+class TCallScope {
+public:
+  explicit TCallScope(TCallState& state) : FPrevious(gCall) { gCall = &state; }
+  ~TCallScope() { gCall = FPrevious; }
+  TCallScope(const TCallScope&) = delete;
+  TCallScope& operator=(const TCallScope&) = delete;
+
+private:
+  TCallState* FPrevious;
+};
+
+std::mutex gLibraryLock;
+std::unique_ptr<TArchiveLibrary> gLibrary;
+
+}  // namespace
+
+TArchiveLibrary::TArchiveLibrary(const std::string& path) : FPath(path), FFunctions(std::make_unique<TFunctions>()) {
+  FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (FHandle == nullptr) {
+    const char* reason = dlerror();
+    throw ESetupError("The archive library " + path + " cannot be loaded: " +
+                      (reason != nullptr ? reason : "unknown reason"));
+  }
+  auto resolve = [&](const char* name) {
+    void* symbol = dlsym(FHandle, name);
+    if (symbol == nullptr) {
+      dlclose(FHandle);
+      FHandle = nullptr;
+      throw ESetupError("The archive library " + path + " cannot be loaded: it has no function " + name);
+    }
+    return symbol;
+  };
+  FFunctions->Extract = reinterpret_cast<decltype(FFunctions->Extract)>(resolve("ExtractArchive"));
+  FFunctions->OpenList = reinterpret_cast<decltype(FFunctions->OpenList)>(resolve("OpenListArchive"));
+  FFunctions->CloseList = reinterpret_cast<decltype(FFunctions->CloseList)>(resolve("CloseListArchive"));
+  FFunctions->LastError = reinterpret_cast<decltype(FFunctions->LastError)>(resolve("GetLastArchiveError"));
+}
+
+TArchiveLibrary::~TArchiveLibrary() {
+  if (FHandle != nullptr) dlclose(FHandle);
+}
+
+std::string TArchiveLibrary::ErrorText(int code) {
+  switch (code) {
+    case 1001: return "The archive file was not found";
+    case 1002: return "Illegal path used in a wildcard expression";
+    case 1003: return "The archive cannot be opened: unsupported archive or incorrect password";
+    default: return "General failure opening archive";
+  }
+}
+
+bool TArchiveLibrary::ListSetupArchive(const std::string& archive, const std::string& password,
+                                       std::vector<std::string>& names, std::string& message) {
+  names.clear();
+  message.clear();
+  TCallState state;
+  state.FPassword = password;
+  TCallScope scope(state);
+  TWdmListEntry* first = nullptr;
+  int count = 0;
+  const std::intptr_t handle = FFunctions->OpenList(archive.c_str(), 0, PasswordCallback, nullptr, nullptr,
+                                                    nullptr, password.c_str(), &first, &count);
+  if (handle == 0) {
+    message = ErrorText(FFunctions->LastError(0));
+    return false;
+  }
+  for (int i = 0; i < count; ++i) names.emplace_back(first[i].Name != nullptr ? first[i].Name : "");
+  FFunctions->CloseList(handle);
+  return true;
+}
+
+bool TArchiveLibrary::ExtractSetupArchive(const std::string& archive, const std::string& password,
+                                          const std::string& destination, const std::vector<std::string>* names,
+                                          const TArchiveProgress& progress, bool flagA, bool flagB,
+                                          std::string& message) {
+  message.clear();
+  try {
+    // Without names the archive is listed first, so that a damaged archive or a wrong password
+    // gives the listing's message; the extraction then takes every entry (an empty selection).
+    std::vector<const char*> pointers;
+    if (names == nullptr) {
+      std::vector<std::string> listed;
+      if (!ListSetupArchive(archive, password, listed, message)) return false;
+    } else {
+      pointers.reserve(names->size());
+      for (const std::string& name : *names) pointers.push_back(name.c_str());
+    }
+    const TSZW_TARGETFILES targets{pointers.data(), static_cast<std::uint32_t>(pointers.size())};
+
+    TCallState state;
+    state.FPassword = password;
+    state.FProgress = &progress;
+    state.FOverwrite = flagA;
+    TCallScope scope(state);
+    const int result = FFunctions->Extract(archive.c_str(), 1, destination.c_str(), &targets, flagB ? 0 : 1,
+                                           password.c_str(), PasswordCallback, ProgressCallback, EntryCallback,
+                                           OverwriteCallback);
+    if (result == 0) {
+      message = "#" + std::to_string(FFunctions->LastError(0));
+      return false;
+    }
+    return true;
+  } catch (const std::exception& error) {
+    message = error.what();
+    return false;
+  }
+}
+
+void SetArchiveLibrary(std::unique_ptr<TArchiveLibrary> library) {
+  std::lock_guard<std::mutex> lock(gLibraryLock);
+  gLibrary = std::move(library);
+}
+
+TArchiveLibrary& ArchiveLibrary() {
+  std::lock_guard<std::mutex> lock(gLibraryLock);
+  if (!gLibrary) throw ESetupError("The archive library is not loaded");
+  return *gLibrary;
+}
+
+bool ListSetupArchive(const std::string& archive, const std::string& password, std::vector<std::string>& names,
+                      std::string& message) {
+  try {
+    return ArchiveLibrary().ListSetupArchive(archive, password, names, message);
+  } catch (const std::exception& error) {
+    message = error.what();
+    return false;
+  }
+}
+
+bool ExtractSetupArchive(const std::string& archive, const std::string& password, const std::string& destination,
+                         const std::vector<std::string>* names, const TArchiveProgress& progress, bool flagA,
+                         bool flagB, std::string& message) {
+  try {
+    return ArchiveLibrary().ExtractSetupArchive(archive, password, destination, names, progress, flagA, flagB,
+                                                message);
+  } catch (const std::exception& error) {
+    message = error.what();
+    return false;
+  }
+}
+
+}  // namespace setup

@@ -1,0 +1,76 @@
+#pragma once
+
+// The engine's side of the archive library "wdm.lib": loads the library by its full path and
+// offers the two operations that unpack the setup resource archive and web media blocks.
+// The library itself lives in archive/ (see docs/setup-archive.md).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace setup {
+
+// Called for every block of bytes written: entry name, bytes done and bytes in total over the
+// whole extraction. Returning false aborts the extraction. May be called on a worker thread
+// (whichever thread calls ExtractSetupArchive).
+using TArchiveProgress =
+    std::function<bool(const std::string& entryName, std::int64_t done, std::int64_t total)>;
+
+// The loaded archive library. Thread-compatible: one extraction at a time per process (the
+// library keeps its last error per thread, the engine runs one worker at a time).
+class TArchiveLibrary {
+public:
+  // Loads the shared object at "path" (any file name) and resolves its four functions. Throws
+  // ESetupError "The archive library <path> cannot be loaded: <reason>" when it is missing or
+  // lacks one of them: the engine cannot run without it.
+  explicit TArchiveLibrary(const std::string& path);
+  ~TArchiveLibrary();
+  TArchiveLibrary(const TArchiveLibrary&) = delete;
+  TArchiveLibrary& operator=(const TArchiveLibrary&) = delete;
+
+  const std::string& Path() const { return FPath; }
+
+  // All entry names in archive order. False with the message of the library's last error:
+  // 1001 "The archive file was not found", 1002 "Illegal path used in a wildcard expression",
+  // 1003 "The archive cannot be opened: unsupported archive or incorrect password", other codes
+  // "General failure opening archive".
+  bool ListSetupArchive(const std::string& archive, const std::string& password,
+                        std::vector<std::string>& names, std::string& message);
+
+  // Extracts the named entries (all when "names" is null: the archive is listed first and a
+  // listing failure is returned unchanged) below "destination". Flag A: existing files are
+  // overwritten (clear: they are kept). Flag B: entries keep their folders (clear: every file
+  // lands in the destination itself). False with "#<code>" when the library fails, or with an
+  // exception's message; never throws.
+  bool ExtractSetupArchive(const std::string& archive, const std::string& password,
+                           const std::string& destination, const std::vector<std::string>* names,
+                           const TArchiveProgress& progress, bool flagA, bool flagB,
+                           std::string& message);
+
+  // The text for a library error code (1001-1003, else the general failure).
+  static std::string ErrorText(int code);
+
+private:
+  struct TFunctions;
+  std::string FPath;
+  void* FHandle = nullptr;
+  std::unique_ptr<TFunctions> FFunctions;
+};
+
+// The process-wide library, loaded once by the bootstrap from "<engine folder>wdm.lib".
+// SetArchiveLibrary takes ownership (null releases it). ArchiveLibrary() throws ESetupError
+// "The archive library is not loaded" when none was set.
+void SetArchiveLibrary(std::unique_ptr<TArchiveLibrary> library);
+TArchiveLibrary& ArchiveLibrary();
+
+// The two engine operations on the process-wide library.
+bool ListSetupArchive(const std::string& archive, const std::string& password,
+                      std::vector<std::string>& names, std::string& message);
+bool ExtractSetupArchive(const std::string& archive, const std::string& password,
+                         const std::string& destination, const std::vector<std::string>* names,
+                         const TArchiveProgress& progress, bool flagA, bool flagB,
+                         std::string& message);
+
+}  // namespace setup

@@ -1,0 +1,10 @@
+#include "setup/runtime/setup_state.h"
+
+namespace setup {
+
+TSetupState& SetupState() {
+  static TSetupState* state = new TSetupState();  // lives until the process ends
+  return *state;
+}
+
+}  // namespace setup

@@ -1,0 +1,394 @@
+#include "setup/runtime/variable_manager.h"
+
+#include <charconv>
+#include <chrono>
+
+#include "setup/platform/system_facts.h"
+#include "setup/runtime/comma_text.h"
+#include "setup/runtime/setup_state.h"
+
+extern char** environ;
+
+namespace setup {
+namespace {
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text) c = FoldAscii(c);
+  return text;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+std::uint64_t MonotonicMilliseconds() {
+  using namespace std::chrono;
+  return static_cast<std::uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::int64_t ToInt64OrZero(const std::string& text) {
+  std::int64_t value = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (first != last && *first == '+') ++first;
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || ptr != last) return 0;
+  return value;
+}
+
+std::string ReplaceAll(const std::string& text, const std::string& from, const std::string& to) {
+  std::string result;
+  std::size_t pos = 0;
+  while (true) {
+    std::size_t hit = text.find(from, pos);
+    if (hit == std::string::npos) break;
+    result.append(text, pos, hit - pos);
+    result += to;
+    pos = hit + from.size();
+  }
+  result.append(text, pos, std::string::npos);
+  return result;
+}
+
+// Holds the store's lock for readers only when reads are locked.
+class TReadGuard {
+public:
+  TReadGuard(std::recursive_mutex& lock, bool active) : FLock(lock), FActive(active) {
+    if (FActive) FLock.lock();
+  }
+  ~TReadGuard() {
+    if (FActive) FLock.unlock();
+  }
+  TReadGuard(const TReadGuard&) = delete;
+  TReadGuard& operator=(const TReadGuard&) = delete;
+
+private:
+  std::recursive_mutex& FLock;
+  bool FActive;
+};
+
+}  // namespace
+
+std::size_t TVariableManager::TNameHash::operator()(const std::string& name) const {
+  std::size_t hash = 14695981039346656037ull;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(FoldAscii(c));
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+bool TVariableManager::TNameEqual::operator()(const std::string& a, const std::string& b) const {
+  return SameNameIgnoringCase(a, b);
+}
+
+TVariableManager::TVariableManager(bool lockReads, const TSetupState* overrideSource)
+    : FLockReads(lockReads), FOverrideSource(overrideSource), FTickSource(MonotonicMilliseconds) {}
+
+void TVariableManager::SetOverrideSource(const TSetupState* overrideSource) {
+  std::lock_guard guard(FLock);
+  FOverrideSource = overrideSource;
+}
+
+void TVariableManager::SetTickSource(std::function<std::uint64_t()> tickSource) {
+  std::lock_guard guard(FLock);
+  FTickSource = tickSource ? std::move(tickSource) : std::function<std::uint64_t()>(MonotonicMilliseconds);
+}
+
+void TVariableManager::SetValue(const std::string& name, const std::string& value) {
+  std::lock_guard guard(FLock);
+  auto it = FMap.find(name);
+  if (it != FMap.end())
+    it->second = value;
+  else
+    FMap.emplace(name, value);
+}
+
+std::string TVariableManager::GetValue(const std::string& name) const {
+  if (name.empty()) return {};
+  TReadGuard guard(FLock, FLockReads);
+  auto it = FMap.find(name);
+  return it == FMap.end() ? std::string() : it->second;
+}
+
+bool TVariableManager::Exists(const std::string& name) const {
+  TReadGuard guard(FLock, FLockReads);
+  return FMap.find(name) != FMap.end();
+}
+
+bool TVariableManager::Delete(const std::string& name) {
+  std::lock_guard guard(FLock);
+  return FMap.erase(name) > 0;
+}
+
+void TVariableManager::Clear() {
+  std::lock_guard guard(FLock);
+  FMap.clear();
+}
+
+int TVariableManager::ListAll(std::vector<std::string>& list) const {
+  TReadGuard guard(FLock, FLockReads);
+  list.clear();
+  list.reserve(FMap.size() * 2);
+  for (const auto& [name, value] : FMap) {
+    list.push_back(name);
+    list.push_back(value);
+  }
+  return static_cast<int>(list.size());
+}
+
+std::vector<std::string> TVariableManager::Names() const {
+  TReadGuard guard(FLock, FLockReads);
+  std::vector<std::string> names;
+  names.reserve(FMap.size());
+  for (const auto& entry : FMap) names.push_back(entry.first);
+  return names;
+}
+
+std::size_t TVariableManager::Count() const {
+  TReadGuard guard(FLock, FLockReads);
+  return FMap.size();
+}
+
+// Scans for "$" from a search position. A found reference is replaced by its value and the scan
+// stays where the reference began, so that references inside the value are expanded too; a missing
+// name moves the scan to its closing "$", which may open the next reference.
+//
+// Cycle rule: every inserted value is remembered as a region of the result together with the name
+// it was inserted for. Regions nest, because the scan only moves forward. A reference that begins
+// inside regions inserted for the same name (ignoring case) is a cycle: it is treated like a
+// missing name and stays in the text as it is. Expansion depth is thereby bounded by the number of
+// distinct names.
+std::string TVariableManager::ExpandWith(const std::string& text, bool quoted) const {
+  std::string result = text;
+  if (result.find('$') == std::string::npos) return result;
+
+  struct TRegion {
+    std::size_t End;  // one past the region's last character
+    std::string Name;
+  };
+  std::vector<TRegion> regions;  // innermost last
+  std::size_t position = 0;
+  while (true) {
+    std::size_t open = result.find('$', position);
+    if (open == std::string::npos) break;
+    while (!regions.empty() && regions.back().End <= open) regions.pop_back();
+    std::size_t close = result.find('$', open + 1);
+    if (close == std::string::npos) break;  // a lone "$" stays
+    std::string name = result.substr(open + 1, close - open - 1);
+
+    bool cycle = false;
+    for (const TRegion& region : regions)
+      if (SameNameIgnoringCase(region.Name, name)) cycle = true;
+
+    std::string value;
+    bool found = false;
+    if (!cycle && !name.empty()) {
+      TReadGuard guard(FLock, FLockReads);
+      auto it = FMap.find(name);
+      if (it != FMap.end()) {
+        found = true;
+        value = it->second;
+      }
+    }
+    if (!found) {
+      position = close;
+      continue;
+    }
+    if (quoted) value = '"' + value + '"';
+    const std::size_t replacedEnd = close + 1;
+    result.replace(open, replacedEnd - open, value);
+    const std::size_t insertedEnd = open + value.size();
+    for (TRegion& region : regions) {
+      if (region.End >= replacedEnd)
+        region.End = region.End - replacedEnd + insertedEnd;
+      else
+        region.End = insertedEnd;  // the reference ran past this region's end
+    }
+    regions.push_back({insertedEnd, std::move(name)});
+    position = open;
+  }
+  return result;
+}
+
+std::string TVariableManager::Expand(const std::string& text) const { return ExpandWith(text, false); }
+
+std::string TVariableManager::ExpandQuoted(const std::string& text) const {
+  return ExpandWith(text, true);
+}
+
+std::string TVariableManager::ExpandPath(const std::string& text) const {
+  std::string path = ToFileSystemPath(Expand(text));
+  bool network = path.size() >= 2 && path[0] == '/' && path[1] == '/';
+  path = ReplaceAll(path, "//", "/");
+  if (network) path.insert(0, 1, '/');
+  return path;
+}
+
+bool TVariableManager::IsOverridden(const std::string& name, const std::string& reason) const {
+  const TSetupState* state;
+  {
+    std::lock_guard guard(FLock);
+    state = FOverrideSource;
+  }
+  if (state == nullptr || !state->Silent.load()) return false;
+  if (reason == kReasonInjectOverride) return false;
+  const std::string upper = UpperAscii(name);
+  const auto& vars = state->CommandLineVariables;
+  for (std::size_t i = 0; i < vars.size(); i += 2)
+    if (SameNameIgnoringCase(vars[i], upper)) return true;
+  return false;
+}
+
+void TVariableManager::DefineVariable(const std::string& name, const std::string& value,
+                                      const std::string& reason) {
+  if (name.empty()) return;
+  if (Exists(name))
+    SetVariable(name, value, reason);
+  else
+    SetValue(name, value);
+}
+
+void TVariableManager::SetVariable(const std::string& name, const std::string& value,
+                                   const std::string& reason) {
+  if (IsOverridden(name, reason)) return;
+  if (Exists(name))
+    SetValue(name, value);
+  else
+    DefineVariable(name, value, reason);
+}
+
+std::string TVariableManager::ReadVariable(const std::string& text) const {
+  std::string name = VariableNameOf(text);
+  if (name.empty()) name = text;
+  if (!Exists(name)) return kNotExisting;
+  return Expand(GetValue(name));
+}
+
+std::string TVariableManager::ReadVariableOrEmpty(const std::string& text) const {
+  std::string name = VariableNameOf(text);
+  if (name.empty()) name = text;
+  if (!Exists(name)) return {};
+  return Expand(GetValue(name));
+}
+
+std::string TVariableManager::SaveVariables() const {
+  std::vector<std::string> list;
+  ListAll(list);
+  return CommaTextOf(list);
+}
+
+void TVariableManager::RestoreVariables(const std::string& text) {
+  std::vector<std::string> list = ParseCommaText(text);
+  std::lock_guard guard(FLock);
+  FMap.clear();
+  for (std::size_t i = 0; i < list.size(); i += 2)
+    SetValue(list[i], i + 1 < list.size() ? list[i + 1] : std::string());
+}
+
+void TVariableManager::ReportProgress(const std::string& text, std::int64_t minimum,
+                                      std::int64_t maximum, std::int64_t position) {
+  std::function<std::uint64_t()> ticks;
+  {
+    std::lock_guard guard(FLock);
+    ticks = FTickSource;
+  }
+  SetValue("DRAV_LastDelegateTick", std::to_string(ticks()));
+  std::string caption = text;
+  if (caption == "$DRAV$") {
+    caption = GetValue("DRAV_thProgressText");
+    position = ToInt64OrZero(GetValue("DRAV_thProgress"));
+    maximum = ToInt64OrZero(GetValue("DRAV_thMax"));
+    minimum = ToInt64OrZero(GetValue("DRAV_thMin"));
+  }
+  if (position != -1) {
+    SetValue("DRAV_thMax", std::to_string(maximum));
+    SetValue("DRAV_thMin", std::to_string(minimum));
+    SetValue("DRAV_thProgress", std::to_string(position));
+  }
+  if (caption != "$IGNORE$") SetValue("DRAV_thProgressText", caption);
+}
+
+TVariableManager& Variables() {
+  static TVariableManager* store = [] {
+    auto* created = new TVariableManager(true, &SetupState());  // lives until the process ends
+    created->SetTickSource([] { return SystemFacts().TickCount(); });
+    return created;
+  }();
+  return *store;
+}
+
+void DefineVariable(const std::string& name, const std::string& value, const std::string& reason) {
+  Variables().DefineVariable(name, value, reason);
+}
+void SetVariable(const std::string& name, const std::string& value, const std::string& reason) {
+  Variables().SetVariable(name, value, reason);
+}
+std::string GetVariable(const std::string& name) { return Variables().GetValue(name); }
+bool IsVariableDefined(const std::string& name) { return Variables().Exists(name); }
+std::string ExpandVariables(const std::string& text) { return Variables().Expand(text); }
+std::string ExpandVariablesQuoted(const std::string& text) { return Variables().ExpandQuoted(text); }
+std::string ExpandPath(const std::string& text) { return Variables().ExpandPath(text); }
+std::string ReadVariable(const std::string& text) { return Variables().ReadVariable(text); }
+std::string ReadVariableOrEmpty(const std::string& text) {
+  return Variables().ReadVariableOrEmpty(text);
+}
+std::string SaveVariables() { return Variables().SaveVariables(); }
+void RestoreVariables(const std::string& text) { Variables().RestoreVariables(text); }
+void ReportProgress(const std::string& text, std::int64_t minimum, std::int64_t maximum,
+                    std::int64_t position) {
+  Variables().ReportProgress(text, minimum, maximum, position);
+}
+
+std::string VariableNameOf(const std::string& text) {
+  if (text.empty() || text[0] != '$') return {};
+  std::size_t next = text.find('$', 1);
+  if (next == std::string::npos || next != text.size() - 1) return {};
+  return text.substr(1, next - 1);
+}
+
+std::string NewlineTokensToText(const std::string& text) {
+  static const std::string token = "$NEWLINE$";
+  std::string result;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (text[pos] == '$' && text.size() - pos >= token.size() &&
+        SameNameIgnoringCase(text.substr(pos, token.size()), token)) {
+      result += "\r\n";
+      pos += token.size();
+    } else {
+      result += text[pos++];
+    }
+  }
+  return result;
+}
+
+std::string TextToNewlineTokens(const std::string& text) { return ReplaceAll(text, "\r\n", "$NEWLINE$"); }
+
+std::string EnvironmentAsText() {
+  std::string result;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    if (entry != environ) result += "$NEWLINE$";
+    result += *entry;
+  }
+  return result;
+}
+
+std::string BoolToText(bool value) { return value ? "TRUE" : "FALSE"; }
+
+bool TextToBool(const std::string& text) { return UpperAscii(text) == "TRUE" || text == "-1"; }
+
+std::string ToFileSystemPath(const std::string& path) {
+  std::string result = path;
+  for (char& c : result)
+    if (c == '\\') c = '/';
+  return result;
+}
+
+}  // namespace setup

@@ -1,0 +1,295 @@
+#include "setup/runtime/variable_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "setup/runtime/comma_text.h"
+#include "setup/runtime/setup_state.h"
+
+namespace setup {
+namespace {
+
+class VariableManagerTest : public ::testing::Test {
+protected:
+  TSetupState FState;
+  TVariableManager FStore{true, &FState};
+};
+
+TEST_F(VariableManagerTest, NamesIgnoreLetterCaseAndEmptyDiffersFromMissing) {
+  FStore.SetValue("TITLE", "Scrivet");
+  FStore.SetValue("title", "Other");
+  EXPECT_EQ(FStore.GetValue("Title"), "Other");
+  EXPECT_EQ(FStore.Count(), 1u);
+  EXPECT_EQ(FStore.Names(), std::vector<std::string>{"TITLE"});  // the name as first written
+
+  FStore.SetValue("EMPTY", "");
+  EXPECT_TRUE(FStore.Exists("empty"));
+  EXPECT_FALSE(FStore.Exists("MISSING"));
+  EXPECT_EQ(FStore.GetValue("MISSING"), "");
+  EXPECT_EQ(FStore.GetValue(""), "");
+
+  EXPECT_TRUE(FStore.Delete("Empty"));
+  EXPECT_FALSE(FStore.Delete("Empty"));
+  EXPECT_FALSE(FStore.Exists("EMPTY"));
+
+  std::vector<std::string> list{"stale"};
+  EXPECT_EQ(FStore.ListAll(list), 2);
+  EXPECT_EQ(list, (std::vector<std::string>{"TITLE", "Other"}));
+  FStore.Clear();
+  EXPECT_EQ(FStore.Count(), 0u);
+}
+
+TEST_F(VariableManagerTest, ExpandTable) {
+  FStore.SetValue("TITLE", "Scrivet");
+  FStore.SetValue("VERSION", "2.1");
+  FStore.SetValue("FULL", "$TITLE$ $VERSION$");
+  FStore.SetValue("EMPTY", "");
+  FStore.SetValue("Y", "why");
+  FStore.SetValue("DOLLAR", "$");
+  FStore.SetValue("HALF", "$TIT");
+  struct TCase {
+    std::string Text, Expanded, Quoted;
+  } cases[] = {
+      {"Installing $TITLE$", "Installing Scrivet", "Installing \"Scrivet\""},
+      {"no references", "no references", "no references"},
+      {"$title$", "Scrivet", "\"Scrivet\""},
+      {"$MISSING$ stays", "$MISSING$ stays", "$MISSING$ stays"},
+      {"a lone $ stays", "a lone $ stays", "a lone $ stays"},
+      {"two $$ stay", "two $$ stay", "two $$ stay"},
+      {"$FULL$!", "Scrivet 2.1!", "\"\"Scrivet\" \"2.1\"\"!"},  // values inside values
+      {"[$EMPTY$]", "[]", "[\"\"]"},
+      // A missing name's closing "$" opens the next reference.
+      {"$X$Y$", "$Xwhy", "$X\"why\""},
+      {"$X$TITLE$", "$XScrivet", "$X\"Scrivet\""},
+      {"$TITLE$$VERSION$", "Scrivet2.1", "\"Scrivet\"\"2.1\""},
+      // An inserted "$" takes part in the scan that follows.
+      {"$DOLLAR$TITLE$", "Scrivet", "\"$\"TITLE$"},
+      {"$HALF$LE$", "Scrivet", "\"$TIT\"LE$"},
+      {"$", "$", "$"},
+      {"", "", ""},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(FStore.Expand(c.Text), c.Expanded) << c.Text;
+    EXPECT_EQ(FStore.ExpandQuoted(c.Text), c.Quoted) << c.Text;
+  }
+}
+
+TEST_F(VariableManagerTest, CyclesAreCutAndTheRestExpands) {
+  FStore.SetValue("SELF", "x$SELF$z");
+  FStore.SetValue("A", "<$B$>");
+  FStore.SetValue("B", "[$A$|$C$]");
+  FStore.SetValue("C", "c");
+  FStore.SetValue("OPEN", "$OPEN");
+  FStore.SetValue("TWICE", "$C$$C$");
+  struct TCase {
+    std::string Text, Expanded;
+  } cases[] = {
+      {"$SELF$", "x$SELF$z"},
+      {"- $SELF$ - $C$", "- x$SELF$z - c"},
+      {"$A$", "<[$A$|c]>"},
+      {"$B$", "[<$B$>|c]"},
+      {"$SELF$$SELF$", "x$SELF$zx$SELF$z"},  // the second reference is outside the first value
+      {"$OPEN$$$", "$OPEN$$"},                // a reference running past a value's end
+      {"$TWICE$", "cc"},                      // repeating a name side by side is no cycle
+  };
+  for (const TCase& c : cases) EXPECT_EQ(FStore.Expand(c.Text), c.Expanded) << c.Text;
+}
+
+TEST_F(VariableManagerTest, ExpandPathTable) {
+  FStore.SetValue("DIR", "C:\\Dir\\");
+  FStore.SetValue("SHARE", "\\\\server\\share");
+  FStore.SetValue("HOME", "/home/user/");
+  struct TCase {
+    std::string Text, Path;
+  } cases[] = {
+      {"C:\\Dir\\\\Sub", "C:/Dir/Sub"},
+      {"\\\\server\\share", "//server/share"},
+      {"//server/share", "//server/share"},
+      {"$DIR$\\Sub", "C:/Dir/Sub"},
+      {"$SHARE$\\x", "//server/share/x"},
+      {"$HOME$/file.txt", "/home/user/file.txt"},
+      {"/a//b///c", "/a/b//c"},  // pairs are reduced once, left to right
+      {"relative\\path", "relative/path"},
+      {"", ""},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(FStore.ExpandPath(c.Text), c.Path) << c.Text;
+}
+
+TEST(VariableTextTest, VariableNameOf) {
+  struct TCase {
+    std::string Text, Name;
+  } cases[] = {
+      {"$TITLE$", "TITLE"}, {"TITLE", ""}, {"$TITLE", ""}, {"$A$B$", ""},
+      {"$$", ""},           {"$", ""},     {"x$A$", ""},   {"$a b$", "a b"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(VariableNameOf(c.Text), c.Name) << c.Text;
+}
+
+TEST_F(VariableManagerTest, ReadVariable) {
+  FStore.SetValue("TITLE", "Scrivet");
+  FStore.SetValue("CAPTION", "Setup of $TITLE$");
+  EXPECT_EQ(FStore.ReadVariable("$CAPTION$"), "Setup of Scrivet");
+  EXPECT_EQ(FStore.ReadVariable("caption"), "Setup of Scrivet");
+  EXPECT_EQ(FStore.ReadVariable("$MISSING$"), "$DRAVNX$");
+  EXPECT_EQ(FStore.ReadVariableOrEmpty("$MISSING$"), "");
+  EXPECT_EQ(FStore.ReadVariableOrEmpty("TITLE"), "Scrivet");
+}
+
+TEST(VariableTextTest, BooleansAndNewlines) {
+  for (const char* yes : {"true", "TRUE", "True", "-1"}) EXPECT_TRUE(TextToBool(yes)) << yes;
+  for (const char* no : {"1", "yes", "", "FALSE", " TRUE", "-1 "}) EXPECT_FALSE(TextToBool(no)) << no;
+  EXPECT_EQ(BoolToText(true), "TRUE");
+  EXPECT_EQ(BoolToText(false), "FALSE");
+
+  EXPECT_EQ(NewlineTokensToText("a$NEWLINE$b$newline$c$NewLine$"), "a\r\nb\r\nc\r\n");
+  EXPECT_EQ(NewlineTokensToText("$NEWLINE"), "$NEWLINE");
+  EXPECT_EQ(TextToNewlineTokens("a\r\nb\nc\r"), "a$NEWLINE$b\nc\r");
+}
+
+TEST(VariableTextTest, EnvironmentAsTextListsEveryEntry) {
+  setenv("SCRIVET_VM_TEST", "x=1", 1);
+  const std::string text = EnvironmentAsText();
+  EXPECT_NE(text.find("SCRIVET_VM_TEST=x=1"), std::string::npos);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_NE(text.find("$NEWLINE$"), std::string::npos);
+  unsetenv("SCRIVET_VM_TEST");
+}
+
+TEST_F(VariableManagerTest, DefineAndSetVariable) {
+  FStore.DefineVariable("", "x", "Compilation");
+  EXPECT_EQ(FStore.Count(), 0u);
+  FStore.DefineVariable("NAME", "one", "Compilation");
+  FStore.DefineVariable("name", "two", "Compilation");
+  EXPECT_EQ(FStore.GetValue("NAME"), "two");
+  FStore.SetVariable("NEW", "three", "Set Variable Action");
+  EXPECT_EQ(FStore.GetValue("NEW"), "three");
+}
+
+TEST_F(VariableManagerTest, CommandLineOverrideHoldsOnlyInSilentRuns) {
+  FState.CommandLineVariables = {"TITLE", "Custom", "OTHER", "x"};
+  FStore.DefineVariable("TITLE", "Scrivet", "Pre-Initialization");
+
+  // Not silent: every assignment takes effect.
+  FStore.SetVariable("TITLE", "Script", "Set Variable Action");
+  EXPECT_EQ(FStore.GetValue("TITLE"), "Script");
+
+  FState.Silent = true;
+  FStore.SetVariable("TITLE", "Custom", kReasonInjectOverride);
+  EXPECT_EQ(FStore.GetValue("TITLE"), "Custom");
+  FStore.SetVariable("title", "Script", "Set Variable Action");
+  FStore.DefineVariable("Title", "Again", "Initialization");
+  EXPECT_EQ(FStore.GetValue("TITLE"), "Custom");
+  EXPECT_TRUE(FStore.IsOverridden("Title", "Set Variable Action"));
+  EXPECT_FALSE(FStore.IsOverridden("Title", kReasonInjectOverride));
+  // Values at odd positions are not names.
+  FStore.SetVariable("CUSTOM", "free", "Set Variable Action");
+  EXPECT_EQ(FStore.GetValue("CUSTOM"), "free");
+  // Plain SetValue is below the rule.
+  FStore.SetValue("TITLE", "Direct");
+  EXPECT_EQ(FStore.GetValue("TITLE"), "Direct");
+
+  TVariableManager unbound;
+  unbound.SetVariable("TITLE", "Script", "Set Variable Action");
+  EXPECT_EQ(unbound.GetValue("TITLE"), "Script");
+}
+
+TEST_F(VariableManagerTest, SaveAndRestoreVariables) {
+  FStore.SetValue("A", "plain");
+  FStore.SetValue("B", "with blank, comma and \"quote\"");
+  FStore.SetValue("C", "");
+  const std::string saved = FStore.SaveVariables();
+  std::vector<std::string> items = ParseCommaText(saved);
+  ASSERT_EQ(items.size(), 6u);
+
+  TVariableManager other;
+  other.SetValue("STALE", "x");
+  other.RestoreVariables(saved);
+  EXPECT_FALSE(other.Exists("STALE"));
+  EXPECT_EQ(other.Count(), 3u);
+  EXPECT_EQ(other.GetValue("B"), "with blank, comma and \"quote\"");
+  EXPECT_TRUE(other.Exists("C"));
+
+  other.RestoreVariables("X,1,x,2,LONE");
+  EXPECT_EQ(other.Count(), 2u);
+  EXPECT_EQ(other.GetValue("X"), "2");
+  EXPECT_TRUE(other.Exists("LONE"));
+}
+
+class ProgressTest : public VariableManagerTest {
+protected:
+  void SetUp() override {
+    FStore.SetTickSource([this] { return FTick; });
+    FStore.SetValue("DRAV_thProgress", "5");
+    FStore.SetValue("DRAV_thMin", "1");
+    FStore.SetValue("DRAV_thMax", "50");
+    FStore.SetValue("DRAV_thProgressText", "Old");
+    FStore.SetValue("DRAV_LastDelegateTick", "0");
+  }
+  std::vector<std::string> Channel() {
+    return {FStore.GetValue("DRAV_thProgressText"), FStore.GetValue("DRAV_thMin"),
+            FStore.GetValue("DRAV_thMax"), FStore.GetValue("DRAV_thProgress"),
+            FStore.GetValue("DRAV_LastDelegateTick")};
+  }
+  std::uint64_t FTick = 123456;
+};
+
+TEST_F(ProgressTest, ReportProgressTable) {
+  struct TCase {
+    std::string Text;
+    std::int64_t Min, Max, Pos;
+    std::vector<std::string> Channel;
+  } cases[] = {
+      {"Copying", 0, 200, 20, {"Copying", "0", "200", "20", "123456"}},
+      {"$IGNORE$", 0, -1, -1, {"Old", "1", "50", "5", "123456"}},  // only the tick changes
+      {"Caption only", 0, 100, -1, {"Caption only", "1", "50", "5", "123456"}},
+      {"$IGNORE$", 0, 10, 3, {"Old", "0", "10", "3", "123456"}},
+      {"$DRAV$", 0, 0, 0, {"Old", "1", "50", "5", "123456"}},  // re-reports the channel
+      {"Big", 0, 5000000000LL, 4000000000LL, {"Big", "0", "5000000000", "4000000000", "123456"}},
+  };
+  for (const TCase& c : cases) {
+    SetUp();
+    FStore.ReportProgress(c.Text, c.Min, c.Max, c.Pos);
+    EXPECT_EQ(Channel(), c.Channel) << c.Text << " " << c.Pos;
+  }
+}
+
+TEST_F(VariableManagerTest, ConcurrentWritersAndReaders) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < 2000; ++i) {
+        FStore.SetValue("V" + std::to_string(t) + "_" + std::to_string(i % 50), std::to_string(i));
+        FStore.Expand("$V0_1$ $V1_2$ $MISSING$");
+        FStore.ReportProgress("step", 0, 100, i % 100);
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(FStore.GetValue("V3_49"), "1999");
+  EXPECT_EQ(FStore.GetValue("DRAV_thProgressText"), "step");
+}
+
+TEST(ProcessStoreTest, FreeOperationsUseTheProcessStoreAndState) {
+  TVariableManager& store = Variables();
+  EXPECT_TRUE(store.LockReads());
+  store.Clear();
+  DefineVariable("TITLE", "Scrivet", "Pre-Initialization");
+  EXPECT_TRUE(IsVariableDefined("title"));
+  EXPECT_EQ(ExpandVariables("$TITLE$"), "Scrivet");
+  EXPECT_EQ(ExpandVariablesQuoted("$TITLE$"), "\"Scrivet\"");
+  EXPECT_EQ(ReadVariable("$NONE$"), "$DRAVNX$");
+
+  SetupState().CommandLineVariables = {"TITLE", "Custom"};
+  SetupState().Silent = true;
+  SetVariable("TITLE", "Script", "Set Variable Action");
+  EXPECT_EQ(GetVariable("TITLE"), "Scrivet");
+  SetupState().Silent = false;
+  SetVariable("TITLE", "Script", "Set Variable Action");
+  EXPECT_EQ(GetVariable("TITLE"), "Script");
+  SetupState().CommandLineVariables.clear();
+  store.Clear();
+}
+
+}  // namespace
+}  // namespace setup

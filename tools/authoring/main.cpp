@@ -1,0 +1,69 @@
+// scrivetsetup-build: compiles a readable setup project into a package folder.
+
+#include <clocale>
+#include <cstring>
+#include <iostream>
+
+#include "tools/authoring/authoring_error.h"
+#include "tools/authoring/package_builder.h"
+
+namespace {
+
+const char* const Usage =
+    "Usage: scrivetsetup-build [options] PROJECT-FILE\n"
+    "Compiles a setup project into a package folder.\n"
+    "  --engine PATH    the engine executable (default: scrivetsetup beside this program)\n"
+    "  --library PATH   the archive library (default: wdm.lib beside the engine)\n"
+    "  --output FOLDER  the package folder (default: package/ beside the project file)\n"
+    "  --force          replace the package in a folder that is not empty\n"
+    "  --help           show this text\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  setup::authoring::TBuildOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    auto value = [&](std::string& target) {
+      if (i + 1 >= argc) {
+        std::cerr << "scrivetsetup-build: " << argument << " needs a value\n" << Usage;
+        std::exit(2);
+      }
+      target = argv[++i];
+    };
+    if (argument == "--help") {
+      std::cout << Usage;
+      return 0;
+    } else if (argument == "--engine") {
+      value(options.FEngine);
+    } else if (argument == "--library") {
+      value(options.FLibrary);
+    } else if (argument == "--output") {
+      value(options.FOutputFolder);
+    } else if (argument == "--force") {
+      options.FForce = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      std::cerr << "scrivetsetup-build: unknown option " << argument << "\n" << Usage;
+      return 2;
+    } else if (options.FProjectFile.empty()) {
+      options.FProjectFile = argument;
+    } else {
+      std::cerr << "scrivetsetup-build: only one project file can be built at a time\n" << Usage;
+      return 2;
+    }
+  }
+  if (options.FProjectFile.empty()) {
+    std::cerr << Usage;
+    return 2;
+  }
+  try {
+    const setup::authoring::TBuildReport report = setup::authoring::BuildPackage(options);
+    std::cout << "Built " << report.FExecutable << " (" << report.FCommandCount << " commands, revision "
+              << report.FRevisionCode << ")\n";
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "scrivetsetup-build: " << error.what() << "\n";
+    return 1;
+  }
+}

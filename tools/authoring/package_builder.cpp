@@ -1,0 +1,66 @@
+#include "tools/authoring/package_builder.h"
+
+#include <filesystem>
+
+#include "tools/authoring/authoring_error.h"
+#include "tools/authoring/fresh_identity.h"
+#include "tools/authoring/package_files.h"
+#include "tools/authoring/payload_writer.h"
+#include "tools/authoring/script_compiler.h"
+#include "tools/authoring/script_source.h"
+#include "tools/authoring/setup_project.h"
+#include "tools/authoring/text_lines.h"
+
+namespace fs = std::filesystem;
+
+namespace setup::authoring {
+
+std::string ProgramFolder() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (error) return "./";
+  return self.parent_path().string() + "/";
+}
+
+TBuildReport BuildPackage(const TBuildOptions& options) {
+  const TSetupProject project = ReadSetupProject(options.FProjectFile);
+  const std::string scriptFile = project.Resolve(project.FScript);
+  const std::vector<TSourceCommand> commands =
+      ParseScriptSource(ReadWholeFile(scriptFile), fs::path(scriptFile).filename().string());
+
+  TFreshIdentity identities;
+  const TScriptLists lists = CompileScript(project, commands, project.FScript, identities);
+  const std::string payload = WritePayload(lists, "UTF-8");
+
+  const std::string engine = options.FEngine.empty() ? ProgramFolder() + "scrivetsetup" : options.FEngine;
+  const std::string library =
+      options.FLibrary.empty() ? fs::path(engine).parent_path().string() + "/wdm.lib" : options.FLibrary;
+  if (!fs::exists(engine)) throw EAuthoringError("The engine " + engine + " does not exist; name it with --engine");
+  if (!fs::exists(library))
+    throw EAuthoringError("The archive library " + library + " does not exist; name it with --library");
+  std::string languageFile;
+  if (!project.FLanguageFile.empty()) languageFile = ReadWholeFile(project.Resolve(project.FLanguageFile));
+
+  TBuildReport report;
+  report.FOutputFolder = (options.FOutputFolder.empty() ? project.FFolder + "package" : options.FOutputFolder);
+  if (report.FOutputFolder.back() != '/') report.FOutputFolder += '/';
+  const std::string& out = report.FOutputFolder;
+  if (fs::exists(out) && !fs::is_empty(out)) {
+    if (!options.FForce)
+      throw EAuthoringError("The output folder " + out + " is not empty; use --force to replace the package in it");
+    fs::remove_all(out + "data");
+  }
+  fs::create_directories(out);
+
+  report.FExecutable = out + project.FBaseName;
+  WriteImageWithAppendix(engine, report.FExecutable, payload, true);
+  WriteImageWithAppendix(library, out + "wdm.lib", languageFile, false);
+  WriteResourceArchive(project.Resolve(project.FSupportFolder), out + project.FBaseName + ".res");
+  WriteInstallDatabase(project, out + project.FBaseName + ".msi");
+  CopyDataFolder(project.Resolve(project.FDataFolder), out + "data");
+  report.FCommandCount = lists.CommandCount();
+  report.FRevisionCode = lists.FRevisionCode;
+  return report;
+}
+
+}  // namespace setup::authoring

@@ -1,0 +1,34 @@
+#pragma once
+
+// The authoring command's work: reads a setup project and writes its package folder.
+
+#include <string>
+
+namespace setup::authoring {
+
+struct TBuildOptions {
+  std::string FProjectFile;
+  std::string FEngine;        // engine executable; empty: "scrivetsetup" beside the running tool
+  std::string FLibrary;       // archive library; empty: "wdm.lib" beside the engine
+  std::string FOutputFolder;  // empty: "package/" in the project's folder
+  bool FForce = false;        // replace the package in a folder that is not empty
+};
+
+struct TBuildReport {
+  std::string FOutputFolder;  // with trailing "/"
+  std::string FExecutable;    // the engine with its payload
+  int FCommandCount = 0;
+  std::string FRevisionCode;
+};
+
+// Writes into the output folder: "<base>" (the engine with the payload appended after its ELF
+// image), "wdm.lib" (with the language file appended when the project names one), "<base>.res"
+// (zip of the support folder), "<base>.msi" (the installation database) and "data/" (a copy of
+// the project's data folder). Throws EAuthoringError; a folder that holds other files is refused
+// unless FForce is set.
+TBuildReport BuildPackage(const TBuildOptions& options);
+
+// The folder of the running program, with trailing "/".
+std::string ProgramFolder();
+
+}  // namespace setup::authoring

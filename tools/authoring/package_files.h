@@ -1,0 +1,30 @@
+#pragma once
+
+// The files of a package besides the payload: the resource archive, the installation database,
+// engine and library images with their appended parts, and the data folder.
+
+#include <string>
+
+#include "tools/authoring/setup_project.h"
+
+namespace setup::authoring {
+
+// Writes a zip archive of every file below "folder" (entry names relative, "/"-separated, in
+// sorted order; folders as their own entries). A missing folder gives an empty archive. Symbolic
+// links and special files are refused with EAuthoringError.
+void WriteResourceArchive(const std::string& folder, const std::string& archivePath);
+
+// Creates the installation database: an SQLite file with the table Property (Property, Value)
+// holding ProductCode, ProductName, ProductVersion and Manufacturer. Replaces an existing file.
+void WriteInstallDatabase(const TSetupProject& project, const std::string& path);
+
+// Copies the ELF image of "source" (the bytes up to its image end, so anything appended earlier
+// is dropped) to "target" and appends "appended". Throws EAuthoringError when the source cannot
+// be read or is no ELF file.
+void WriteImageWithAppendix(const std::string& source, const std::string& target, const std::string& appended,
+                            bool executable);
+
+// Copies the folder tree (regular files and folders). A missing source gives an empty target.
+void CopyDataFolder(const std::string& source, const std::string& target);
+
+}  // namespace setup::authoring

@@ -1,0 +1,118 @@
+#include "tools/authoring/script_compiler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "tools/authoring/authoring_error.h"
+#include "tools/authoring/payload_writer.h"
+
+namespace setup::authoring {
+
+namespace {
+
+constexpr const char* PredefinedComponent = "DRAV-PREDEF-COMPONENT";
+
+bool NeedsInstallationData(const std::string& name, const TSetupProject& project) {
+  if (name == "Install Files" || name == "Install Assembly" || name == "Install ODBC Driver") return true;
+  return std::find(project.FPluginCommands.begin(), project.FPluginCommands.end(), name) !=
+         project.FPluginCommands.end();
+}
+
+std::string HexHeader(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof(text), "%X", value);
+  return text;
+}
+
+}  // namespace
+
+bool IsDeferredCommand(const std::string& name) {
+  static const char* const Deferred[] = {
+      "Write Registry", "Create File Type", "Advertised File Type", "Create Folder", "Create Shortcut",
+      "Advertised Shortcut", "Copy/Move Local Files", "Delete Files", "Edit INI File", "Set Environment",
+      "Install Files", "Install Assembly", "Control Service", "Create ODBC DSN", "Install ODBC Driver",
+      "Install Service"};
+  return std::any_of(std::begin(Deferred), std::end(Deferred), [&](const char* entry) { return name == entry; });
+}
+
+TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSourceCommand>& commands,
+                           const std::string& scriptPath, TFreshIdentity& identities) {
+  TScriptLists lists;
+  std::set<std::string> usedHeaders;
+  for (const TSourceCommand& command : commands) {
+    if (command.FHeader.empty()) continue;
+    if (!usedHeaders.insert(command.FHeader).second)
+      throw EAuthoringError(scriptPath + ":" + std::to_string(command.FLine + 1) + ": The header " +
+                            command.FHeader + " is used twice");
+  }
+  std::set<std::string> usedIds;
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const TSourceCommand& command = commands[i];
+    std::string identity;
+    do identity = identities.NewGuid();
+    while (!usedIds.insert(identity).second);
+
+    lists.FCommandNames.push_back(command.FDisabled ? "Comment" : command.FName);
+    lists.FCommandIds.push_back(identity);
+    lists.FFlags.push_back(command.FDisabled ? "C" : "");
+    if (!command.FParameters.empty()) {
+      lists.FParameterBlock.push_back(identity);
+      lists.FParameterBlock.insert(lists.FParameterBlock.end(), command.FParameters.begin(), command.FParameters.end());
+      for (std::size_t k = command.FParameters.size(); k < MinimumParameters; ++k) lists.FParameterBlock.emplace_back();
+    }
+    lists.FMediaFolders.push_back(command.FMediaGiven ? command.FMediaFolder
+                                  : NeedsInstallationData(command.FName, project) ? project.FDefaultMedia
+                                                                                   : std::string());
+    std::string header = command.FHeader;
+    if (header.empty() && !command.FDisabled && IsDeferredCommand(command.FName)) {
+      do header = HexHeader(identities.NewHeaderValue());
+      while (!usedHeaders.insert(header).second);
+    }
+    if (!header.empty()) {
+      lists.FCommandHeaders.push_back(header);
+      lists.FCommandHeaders.push_back(std::to_string(i));
+    }
+    lists.FLineMap.push_back(scriptPath + "*" + std::to_string(command.FLine));
+  }
+
+  lists.FProductCode = project.FProductCode;
+  lists.FTitle = project.FTitle;
+  lists.FPluginCommands = project.FPluginCommands;
+  lists.FPublisher = project.FPublisher;
+  lists.FContact = project.FContact;
+  lists.FHelpLink = project.FHelpLink;
+  lists.FUpdateInfoLink = project.FUpdateInfoLink;
+  lists.FComments = project.FComments;
+  lists.FDisplayVersion = project.FVersion;
+  for (const auto& [block, password] : project.FWebMedia) {
+    lists.FWebMediaTable.push_back(block);
+    lists.FWebMediaTable.push_back(StoredPassword(password));
+  }
+  lists.FCacheMode = project.FCacheMode;
+  std::string predefinedSize = "0";
+  for (const auto& [name, size] : project.FComponents)
+    if (name == PredefinedComponent) predefinedSize = size;
+  lists.FComponentTable = {PredefinedComponent, predefinedSize};
+  for (const auto& [name, size] : project.FComponents) {
+    if (name == PredefinedComponent) continue;
+    lists.FComponentTable.push_back(name);
+    lists.FComponentTable.push_back(size);
+  }
+  lists.FRevisionCode = project.FRevisionCode.empty() ? identities.NewGuid() : project.FRevisionCode;
+  for (const TFileTableRow& row : project.FFiles) {
+    lists.FFileTable.push_back(row.FRoot);
+    lists.FFileTable.push_back(row.FPath);
+    lists.FFileTable.push_back(row.FFolder);
+  }
+  lists.FOfferLanguageChoice = project.FOfferLanguageChoice;
+  lists.FDefaultLanguage = project.FDefaultLanguage;
+  for (const auto& [name, value] : project.FCompilerVariables) {
+    lists.FCompilerVariables.push_back(name);
+    lists.FCompilerVariables.push_back(value);
+  }
+  lists.FCodePage = project.FCodePage;
+  return lists;
+}
+
+}  // namespace setup::authoring
