@@ -108,6 +108,16 @@ TEST_F(WdmLibraryTest, ListsEntriesInArchiveOrderAndReleasesTheListingOnce) {
   EXPECT_EQ(Library().Close(handle), 0);
 }
 
+TEST_F(WdmLibraryTest, AnEmptyArchiveListsAndExtractsNothing) {
+  // A project without support files still gets a resource archive, and it must unpack.
+  const std::string archive = FTemp.Path() + "empty.zip";
+  WriteTestArchive(archive, "zip", {});
+  int error = -1;
+  EXPECT_TRUE(List(archive, "", error).empty());
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(Extract(archive, FTemp.Path() + "empty/"), 1) << FLastError;
+}
+
 TEST_F(WdmLibraryTest, ListingFailuresCarryTheirCodes) {
   int error = 0;
   EXPECT_TRUE(List(FTemp.Path() + "missing.zip", "", error).empty());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "scrivet/engine/code_page.h"
@@ -279,6 +281,33 @@ TEST_F(ExecuteCommandListTest, RunTracesItsOperationsInOrder) {
                                    "\tEND    TExecuteCommandList.ProgressStart",
                                    "END    TExecuteCommandList.ExecuteProcessBuffer",
                                }));
+}
+
+TEST_F(ExecuteCommandListTest, ErrorInAProcessorEndsTheRunWithoutClosingBox) {
+  // A source shorter than two bytes cannot be divided: the processor raises an input/output error.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("scrivet_runner_test_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string empty = (folder / "empty.txt").string();
+  std::ofstream(empty).close();
+  {
+    TExecuteCommandList runner({"note", "FILEROWDIVIDE -f \"" + empty + "\" -c 2", "TOKENFOUND -x 1 -x 2", "note"},
+                               FContext);
+    EXPECT_THROW(runner.ExecuteProcessBuffer(), std::exception);
+    EXPECT_EQ(runner.ValidCommandCount(), 1);
+    EXPECT_EQ(FProgress.Calls, (Lines{"P0", "M4", "P0", "P1"})) << "the indicator keeps its last position";
+    EXPECT_EQ(FPump.Count, 1);
+    for (const std::string& text : FBoxes.Texts()) {
+      EXPECT_NE(text, kProcessFinished);
+      EXPECT_EQ(text.find("Script line with error is 3"), std::string::npos) << "later lines never run";
+    }
+  }
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(TraceHas("\tBEG    TExecuteCommandList.ProcessCommandFileRowDivide"));
+  EXPECT_FALSE(TraceHas("\tEND    TExecuteCommandList.ProcessCommandFileRowDivide"));
+  EXPECT_FALSE(TraceHas("END    TExecuteCommandList.ExecuteProcessBuffer"));
+  EXPECT_FALSE(TraceHas("\tBEG    TExecuteCommandList.CommunicateProcessComplete"));
+  EXPECT_GE(DataModule_Debug().Depth(), 2) << "the routines the error passed keep their levels";
 }
 
 }  // namespace

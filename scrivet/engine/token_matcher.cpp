@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <deque>
 
 namespace scrivet {
 namespace {
 
-constexpr unsigned char Fold(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+constexpr unsigned char Fold(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
 
 bool Searchable(const std::string& token) {
   return !token.empty() && token.find_first_of("\t\r\n") == std::string::npos;
 }
 
-constexpr size_t kChunk = 4 << 20;
+// Bytes scanned between two looks at the progress callback, the early end and the flag sweep.
+constexpr size_t kChunk = 1 << 20;
+// Independent runs of lines scanned side by side, so that their table look-ups overlap.
+constexpr int kLanes = 4;
 
 }  // namespace
 
@@ -31,69 +35,78 @@ TTokenMatcher::TTokenMatcher(const std::vector<std::string>& tokens) : FTokenCou
   FTabClass = static_cast<uint8_t>(classes++);
   FClass[static_cast<unsigned char>('\t')] = FTabClass;
   FSpaceClass = FClass[static_cast<unsigned char>(' ')];
-  uint32_t stride = 1;
-  while (stride < classes) stride <<= 1, ++FShift;
+  FStride = classes;
 
-  // The trie: the table holds state numbers while it is built (0 = no edge yet).
-  FTable.assign(stride, 0);
-  FTokenAt.assign(1, -1);
+  // The trie, states numbered as they are made (0 = root; an edge to 0 means none yet).
+  std::vector<uint32_t> trie(classes, 0);
+  std::vector<int32_t> tokenAt(1, -1);
   FNextSame.assign(tokens.size(), -1);
   uint32_t states = 1;
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (!Searchable(tokens[i])) continue;
     uint32_t state = 0;
     for (char ch : tokens[i]) {
-      uint32_t c = FClass[Fold(static_cast<unsigned char>(ch))];
-      uint32_t& edge = FTable[(size_t{state} << FShift) + c];
-      if (edge == 0) {
-        edge = states++;
-        FTable.resize(size_t{states} << FShift, 0);
-        FTokenAt.push_back(-1);
-        state = states - 1;
-      } else {
-        state = edge;
+      size_t at = size_t{state} * classes + FClass[Fold(static_cast<unsigned char>(ch))];
+      if (trie[at] == 0) {
+        trie[at] = states++;
+        trie.resize(size_t{states} * classes, 0);
+        tokenAt.push_back(-1);
       }
+      state = trie[at];
     }
-    FNextSame[i] = FTokenAt[state];
-    FTokenAt[state] = static_cast<int32_t>(i);
+    FNextSame[i] = tokenAt[state];
+    tokenAt[state] = static_cast<int32_t>(i);
   }
   FStateCount = states;
 
-  // Failure links by breadth, completing every row into a full transition function.
+  // Breadth-first: failure links, full transitions, and the new numbering.
+  std::vector<uint32_t> order;
+  order.reserve(states);
+  order.push_back(0);
   std::vector<uint32_t> fail(states, 0);
-  FDictLink.assign(states, 0);
-  std::deque<uint32_t> queue;
-  for (uint32_t c = 1; c < classes; ++c) {
-    uint32_t child = FTable[c];
-    if (child != 0) queue.push_back(child);
-  }
-  while (!queue.empty()) {
-    uint32_t u = queue.front();
-    queue.pop_front();
-    size_t row = size_t{u} << FShift;
-    size_t failRow = size_t{fail[u]} << FShift;
+  std::vector<uint32_t> dict(states, 0);
+  for (size_t head = 0; head < order.size(); ++head) {
+    uint32_t u = order[head];
+    size_t row = size_t{u} * classes;
+    size_t failRow = size_t{fail[u]} * classes;
     for (uint32_t c = 1; c < classes; ++c) {
-      uint32_t v = FTable[row + c];
+      uint32_t v = trie[row + c];
+      if (u == 0) {
+        if (v != 0) order.push_back(v);
+        continue;
+      }
       if (v != 0) {
-        uint32_t f = FTable[failRow + c];
+        uint32_t f = trie[failRow + c];
         fail[v] = f;
-        FDictLink[v] = FTokenAt[f] >= 0 ? f : FDictLink[f];
-        queue.push_back(v);
+        dict[v] = tokenAt[f] >= 0 ? f : dict[f];
+        order.push_back(v);
       } else {
-        FTable[row + c] = FTable[failRow + c];
+        trie[row + c] = trie[failRow + c];
       }
     }
   }
+  std::vector<uint32_t> number(states, 0);
+  for (uint32_t n = 0; n < states; ++n) number[order[n]] = n;
 
-  // Final form: offsets of target rows, flagged when the target reports a token; TAB always flagged.
-  FPending.assign(states, 0);
-  for (uint32_t s = 0; s < states; ++s) FPending[s] = (FTokenAt[s] >= 0 || FDictLink[s] != 0) ? 1 : 0;
-  for (uint32_t s = 0; s < states; ++s) {
-    size_t row = size_t{s} << FShift;
-    for (uint32_t c = 0; c < stride; ++c) {
-      uint32_t target = c < classes ? FTable[row + c] : 0;
-      uint32_t entry = target << FShift;
-      if (FPending[target]) entry |= kFlag;
+  FTokenAt.assign(states, -1);
+  FDictLink.assign(states, 0);
+  std::vector<uint8_t> pending(states, 0);
+  for (uint32_t n = 0; n < states; ++n) {
+    uint32_t old = order[n];
+    FTokenAt[n] = tokenAt[old];
+    FDictLink[n] = number[dict[old]];
+    pending[n] = (tokenAt[old] >= 0 || dict[old] != 0) ? 1 : 0;
+  }
+  FTable.assign(size_t{states} * classes, 0);
+  FPendingAt.assign(size_t{states} * classes, 0);
+  for (uint32_t n = 0; n < states; ++n) {
+    size_t oldRow = size_t{order[n]} * classes;
+    size_t row = size_t{n} * classes;
+    FPendingAt[row] = pending[n];
+    for (uint32_t c = 0; c < classes; ++c) {
+      uint32_t target = number[trie[oldRow + c]];
+      uint32_t entry = target * classes;
+      if (pending[target]) entry |= kFlag;
       if (c == FTabClass) entry = kFlag;
       FTable[row + c] = entry;
     }
@@ -101,8 +114,8 @@ TTokenMatcher::TTokenMatcher(const std::vector<std::string>& tokens) : FTokenCou
 }
 
 size_t TTokenMatcher::Report(uint32_t offset, std::vector<bool>& found) {
-  uint32_t state = offset >> FShift;
-  if (!FPending[state]) return 0;
+  if (!FPendingAt[offset]) return 0;
+  uint32_t state = offset / FStride;
   size_t added = 0;
   for (uint32_t s = FTokenAt[state] >= 0 ? state : FDictLink[state]; s != 0; s = FDictLink[s]) {
     for (int32_t token = FTokenAt[s]; token >= 0; token = FNextSame[static_cast<size_t>(token)]) {
@@ -112,16 +125,34 @@ size_t TTokenMatcher::Report(uint32_t offset, std::vector<bool>& found) {
       }
     }
   }
-  FPending[state] = 0;
+  FPendingAt[offset] = 0;
   ++FSpentSinceSweep;
   return added;
+}
+
+uint32_t TTokenMatcher::Slow(uint32_t offset, unsigned char byte, uint32_t entry, std::vector<bool>& found,
+                             size_t& newlyFound) {
+  if (byte != '\t') {
+    entry &= ~kFlag;
+    newlyFound += Report(entry, found);
+    return entry;
+  }
+  for (int k = 0; k < 4; ++k) {
+    entry = FTable[offset + FSpaceClass];
+    if (entry & kFlag) {
+      entry &= ~kFlag;
+      newlyFound += Report(entry, found);
+    }
+    offset = entry;
+  }
+  return offset;
 }
 
 // Takes the report flag off every entry that leads to a state whose tokens are all found, so that
 // frequent, already found tokens no longer leave the fast path.
 void TTokenMatcher::ClearSpentFlags() {
   for (uint32_t& entry : FTable) {
-    if ((entry & kFlag) && entry != kFlag && !FPending[(entry & ~kFlag) >> FShift]) entry &= ~kFlag;
+    if ((entry & kFlag) && entry != kFlag && !FPendingAt[entry & ~kFlag]) entry &= ~kFlag;
   }
   FSpentAtSweep += FSpentSinceSweep;
   FSpentSinceSweep = 0;
@@ -138,46 +169,61 @@ size_t TTokenMatcher::Scan(std::string_view text, std::vector<bool>& found,
     for (int32_t token = FTokenAt[s]; token >= 0; token = FNextSame[static_cast<size_t>(token)]) {
       if (!found[static_cast<size_t>(token)]) ++unfound;
     }
-    if (!FPending[s]) continue;
+    size_t offset = size_t{s} * FStride;
+    if (!FPendingAt[offset]) continue;
     bool all = true;
     for (uint32_t t = FTokenAt[s] >= 0 ? s : FDictLink[s]; t != 0 && all; t = FDictLink[t]) {
       for (int32_t token = FTokenAt[t]; token >= 0 && all; token = FNextSame[static_cast<size_t>(token)]) {
         all = found[static_cast<size_t>(token)];
       }
     }
-    if (all) FPending[s] = 0, ++FSpentSinceSweep;
+    if (all) FPendingAt[offset] = 0, ++FSpentSinceSweep;
   }
   if (FSpentSinceSweep > 0) ClearSpentFlags();
 
-  const uint32_t* table = FTable.data();
+  // Lanes start right after a line break, where the automaton is at its root anyway.
+  const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = begin + text.size();
+  const unsigned char* laneBegin[kLanes + 1];
+  laneBegin[0] = begin;
+  laneBegin[kLanes] = end;
+  for (int k = 1; k < kLanes; ++k) {
+    const unsigned char* at = std::max(laneBegin[k - 1], begin + text.size() / kLanes * static_cast<size_t>(k));
+    while (at < end && *at != '\n' && *at != '\r') ++at;
+    laneBegin[k] = at < end ? at + 1 : end;
+  }
+  const unsigned char* p[kLanes];
+  const unsigned char* laneEnd[kLanes];
+  uint32_t s[kLanes];
+  for (int k = 0; k < kLanes; ++k) p[k] = laneBegin[k], laneEnd[k] = laneBegin[k + 1], s[k] = 0;
+
   const uint8_t* classOf = FClass;
-  const uint32_t spaceClass = FSpaceClass;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const unsigned char* end = p + text.size();
-  uint32_t s = 0;
   size_t newlyFound = 0;
-  while (p < end && newlyFound < unfound) {
-    const unsigned char* chunkEnd = end - p > static_cast<std::ptrdiff_t>(kChunk) ? p + kChunk : end;
-    for (; p < chunkEnd; ++p) {
-      uint32_t t = table[s + classOf[*p]];
-      if (t & kFlag) [[unlikely]] {
-        if (*p == '\t') {
-          for (int k = 0; k < 4; ++k) {
-            t = table[s + spaceClass];
-            if (t & kFlag) newlyFound += Report(t & ~kFlag, found);
-            s = t & ~kFlag;
-          }
-          continue;
-        }
-        t &= ~kFlag;
-        newlyFound += Report(t, found);
-      }
-      s = t;
+  for (;;) {
+    const uint32_t* table = FTable.data();
+    auto step = [&](int k) {
+      uint32_t t = table[s[k] + classOf[*p[k]]];
+      if (t & kFlag) [[unlikely]] t = Slow(s[k], *p[k], t, found, newlyFound);
+      s[k] = t;
+      ++p[k];
+    };
+    // A chunk of every lane, side by side while all have bytes left in it.
+    const unsigned char* stop[kLanes];
+    bool any = false;
+    for (int k = 0; k < kLanes; ++k) {
+      stop[k] = laneEnd[k] - p[k] > static_cast<std::ptrdiff_t>(kChunk) ? p[k] + kChunk : laneEnd[k];
+      any = any || p[k] < stop[k];
     }
-    if (FSpentSinceSweep > 16 && FSpentSinceSweep * 4 > FSpentAtSweep) {
-      ClearSpentFlags();
-      table = FTable.data();
+    if (!any || newlyFound >= unfound) break;
+    size_t together = kChunk;
+    for (int k = 0; k < kLanes; ++k) together = std::min(together, static_cast<size_t>(stop[k] - p[k]));
+    for (size_t i = 0; i < together; ++i) {
+      for (int k = 0; k < kLanes; ++k) step(k);
     }
+    for (int k = 0; k < kLanes; ++k) {
+      while (p[k] < stop[k]) step(k);
+    }
+    if (FSpentSinceSweep > 16 && FSpentSinceSweep * 4 > FSpentAtSweep) ClearSpentFlags();
     if (onProgress) onProgress();
   }
   return foundCount + newlyFound;

@@ -37,6 +37,11 @@ TForm_AboutData::TForm_AboutData(std::string applicationPath, std::string common
   DataModule_Debug().TraceEnd();
 }
 
+TForm_AboutData::~TForm_AboutData() {
+  DataModule_Debug().TraceBegin("TForm_AboutData.FormDestroy");
+  DataModule_Debug().TraceEnd();
+}
+
 void TForm_AboutData::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (FTag == 0) QTimer::singleShot(0, this, [this] { FormActivate(); });

@@ -16,6 +16,7 @@ class TForm_AboutData : public QDialog {
  public:
   // Both paths end with "/".
   TForm_AboutData(std::string applicationPath, std::string commonDataPath, QWidget* parent);
+  ~TForm_AboutData() override;
 
   // The work of the first activation; later calls do nothing.
   void FormActivate();

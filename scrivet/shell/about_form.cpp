@@ -148,8 +148,11 @@ bool TForm_About::eventFilter(QObject* watched, QEvent* event) {
     RunGuarded([this] { fcLabel_WebPageClick(); });
     return true;
   }
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (widget == nullptr || widget->window() != this) return QDialog::eventFilter(watched, event);
+  // A key goes to the focused control first and then, when ignored, to its parents; the box takes
+  // it once, at its first receiver.
+  QWidget* focus = QApplication::focusWidget();
+  QWidget* firstReceiver = focus != nullptr && focus->window() == this ? focus : this;
+  if (watched != firstReceiver) return QDialog::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::ShortcutOverride: {
       // Alt+key would otherwise be taken as a shortcut and never arrive as a key press.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,10 @@ namespace scrivet {
 
 class TFakeShellDialogs : public IShellDialogs {
  public:
-  void Show(TMessageKind kind, const std::string& text) override { Boxes.push_back({kind, text}); }
+  void Show(TMessageKind kind, const std::string& text) override {
+    Boxes.push_back({kind, text});
+    if (OnShow) OnShow();
+  }
 
   TConfirmAnswer ConfirmYesNoCancel(const std::string& text) override {
     Questions.push_back(text);
@@ -57,6 +61,8 @@ class TFakeShellDialogs : public IShellDialogs {
   }
 
   std::vector<TRecordedBox> Boxes;
+  // Runs after each box was recorded (to act while a box is "open").
+  std::function<void()> OnShow;
   std::vector<std::string> Questions;
   std::deque<TConfirmAnswer> Answers;
   std::vector<TSaveDialogOptions> SaveDialogs;

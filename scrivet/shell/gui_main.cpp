@@ -5,7 +5,6 @@
 #include "scrivet/engine/special_folders.h"
 #include "scrivet/engine/string_util.h"
 #include "scrivet/shell/application_errors.h"
-#include "scrivet/shell/form_placement.h"
 #include "scrivet/shell/main_form.h"
 #include "scrivet/shell/trace_window.h"
 #include "scrivet/trace/data_module_debug.h"
@@ -28,7 +27,6 @@ std::unique_ptr<TForm_Main> StartProgram(const std::vector<std::string>& argumen
   settings.Arguments = arguments;
   settings.ApplicationName = ApplicationName;
   settings.HelpFileName = HelpPath + DerivedFileName(program, ".chm");
-  settings.IniFileName = ReturnIniFileNameFullName();
   settings.ApplicationPath = ApplicationPath;
   settings.CommonDataPath = CommonDataPath;
   settings.Dialogs = dialogs;

@@ -135,7 +135,14 @@ TForm_Main::TForm_Main(TMainFormSettings settings) : FSettings(std::move(setting
   Debug().TraceEnd();
 }
 
-TForm_Main::~TForm_Main() = default;
+TForm_Main::~TForm_Main() {
+  // The pages go after this body: no notification may reach the window while it is torn down.
+  FPager->disconnect(this);
+  FPager->tabBar()->disconnect(this);
+  for (int i = 0; i < PageCount(); ++i) {
+    if (Page(i)->Editor() != nullptr) Page(i)->Editor()->disconnect(this);
+  }
+}
 
 QAction* TForm_Main::MakeAction(TCommand command, const QString& caption,
                                 void (TForm_Main::*handler)()) {
@@ -192,8 +199,10 @@ void TForm_Main::BuildStatusBar() {
   FProgress->setFixedWidth(130);
   FStatusPanel2 = new QLabel(bar);
   FStatusPanel2->setFixedWidth(100);
+  FStatusPanel2->setFrameShape(QFrame::StyledPanel);
   FStatusPanel3 = new QLabel(bar);
   FStatusPanel3->setFixedWidth(130);
+  FStatusPanel3->setFrameShape(QFrame::StyledPanel);
   bar->addWidget(FProgress);
   bar->addWidget(FStatusPanel2);
   bar->addWidget(FStatusPanel3);
@@ -221,9 +230,13 @@ void TForm_Main::ShowCommandState(TCommand command) {
 
 // --- Placement ---------------------------------------------------------------------------------
 
+std::string TForm_Main::IniFileName() const {
+  return FSettings.IniFileName.empty() ? ReturnIniFileNameFullName() : FSettings.IniFileName;
+}
+
 void TForm_Main::ReadPlacement() {
   TFormPlacement placement{height(), width(), x(), y(), FPlacementCentred};
-  ReadFormParameters(FSettings.IniFileName, FormName, placement);
+  ReadFormParameters(IniFileName(), FormName, placement);
   resize(placement.Width, placement.Height);
   move(placement.Left, placement.Top);
   FPlacementCentred = placement.Centred;
@@ -249,7 +262,7 @@ void TForm_Main::showEvent(QShowEvent* event) {
 void TForm_Main::FormClose() {
   Debug().TraceBegin("TForm_Main.FormClose");
   const TFormPlacement placement{height(), width(), x(), y(), FPlacementCentred};
-  WriteFormParameters(FSettings.IniFileName, FormName, placement, *FDialogs);
+  WriteFormParameters(IniFileName(), FormName, placement, *FDialogs);
   Debug().TraceEnd();
 }
 

@@ -27,7 +27,7 @@ struct TMainFormSettings {
   std::vector<std::string> Arguments;  // the command line; argument 0 is the program path
   std::string ApplicationName = "Scrivet";
   std::string HelpFileName;  // the help file (its pages, see THelpViewer)
-  std::string IniFileName;   // the configuration file of the window placement
+  std::string IniFileName;   // the placement's configuration file; empty: ReturnIniFileNameFullName
   std::string ApplicationPath;
   std::string CommonDataPath;
   IShellDialogs* Dialogs = nullptr;  // null: Qt's boxes and file dialogs; must outlive the window
@@ -119,6 +119,7 @@ class TForm_Main : public QMainWindow {
   void SetPageCaption(int index, const std::string& caption);
   void ActionManager1Execute();
   void ReadPlacement();
+  std::string IniFileName() const;
   void ApplyCentredPlacement();
 
   TMainFormSettings FSettings;

@@ -3,6 +3,7 @@
 // its title and text, by pressing its default button (OK) or `Answer` when the box offers it.
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <string>
 #include <vector>

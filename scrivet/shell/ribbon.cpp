@@ -25,7 +25,8 @@ QWidget* Group(const QString& caption, const QList<QWidget*>& buttons, bool vert
   row->setSpacing(2);
   for (QWidget* button : buttons) row->addWidget(button);
   row->addStretch();
-  inner->addLayout(row, 1);
+  inner->addLayout(row);
+  inner->addStretch(1);
   auto* label = new QLabel(caption);
   label->setAlignment(Qt::AlignCenter);
   label->setObjectName(QStringLiteral("RibbonGroupCaption"));
@@ -54,7 +55,7 @@ QToolButton* SmallButton(QAction* action) {
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setIconSize(QSize(16, 16));
   button->setAutoRaise(true);
-  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   return button;
 }
 

@@ -15,6 +15,10 @@ QString ProgressText(int position, int maximum) {
 TStatusProgress::TStatusProgress(QWidget* parent) : QProgressBar(parent) {
   setTextVisible(true);
   setAlignment(Qt::AlignCenter);
+  QFont small = font();
+  small.setPixelSize(11);
+  setFont(small);
+  setMaximumHeight(18);
   Apply();
 }
 

@@ -289,12 +289,12 @@ TEST(ScriptInterpreterStartUp, SingleInstanceMarkerKeepsASecondRunFromRunning) {
   const std::string marker = harness.Temp.Path() + lists.FRevisionCode + ".wdm";
 
   harness.Temp.Write(lists.FRevisionCode + ".wdm", "");
-  harness.Run(lists);
+  harness.RunLists(lists);
   EXPECT_FALSE(harness.Variables.Exists("A"));
   EXPECT_TRUE(std::filesystem::exists(marker));
 
   std::filesystem::remove(marker);
-  harness.Run(lists);
+  harness.RunLists(lists);
   EXPECT_EQ(harness.Var("A"), "1");
   EXPECT_FALSE(std::filesystem::exists(marker));  // removed by the exit clean-up
 }
@@ -305,7 +305,7 @@ TEST(ScriptInterpreterStartUp, SetsTheRunTimeVariablesAndInjectsTheCommandLine) 
   TScriptLists lists =
       testing::BuildScriptLists({Set("SEEN", "$TARGET$|$DATE$|$TIME$|$ABORT$|$DRAV_thMax$|$LANGUAGE$")});
   lists.FCommandHeaders = {"C886D00", "0"};
-  harness.Run(lists);
+  harness.RunLists(lists);
   EXPECT_EQ(harness.Var("SEEN"), "/opt/demo/|13/12/2026|01:02:03|FALSE|100|");
   EXPECT_EQ(harness.Var("ENGINECACHE"), harness.Cache.Root + "user/" + lists.FRevisionCode + "/");
   EXPECT_EQ(harness.Var("UNINSTALLLINK"),
@@ -363,7 +363,7 @@ TEST(ScriptInterpreterLoop, UnknownAndPluginNamesDoNothingWithoutAHost) {
   TScriptLists lists = testing::BuildScriptLists(
       {{"Write Registry", {"x"}}, {"MyPlugin", {"y"}}, {"set variable", {"A", "1"}}, Set("B", "2")});
   lists.FPluginCommands = {"MyPlugin"};
-  harness.Run(lists);
+  harness.RunLists(lists);
   EXPECT_EQ(harness.Var("A"), "");
   EXPECT_EQ(harness.Var("B"), "2");
 }

@@ -127,10 +127,10 @@ TInterpreterHarness::~TInterpreterHarness() {
 
 TRunResult TInterpreterHarness::Run(const std::vector<TCommandSpec>& commands,
                                     const std::vector<std::string>& answers) {
-  return Run(BuildScriptLists(commands), answers);
+  return RunLists(BuildScriptLists(commands), answers);
 }
 
-TRunResult TInterpreterHarness::Run(TScriptLists lists, const std::vector<std::string>& answers) {
+TRunResult TInterpreterHarness::RunLists(TScriptLists lists, const std::vector<std::string>& answers) {
   THeadlessUserInterface userInterface(answers, FOutput);
   THeadlessDialogRuntime dialogs(userInterface, Variables, State);
   if (LoadDialogs) LoadDialogs(dialogs, lists);

@@ -123,7 +123,7 @@ public:
   // Runs the script; the answers feed the headless user interface.
   TRunResult Run(const std::vector<TCommandSpec>& commands,
                  const std::vector<std::string>& answers = {});
-  TRunResult Run(TScriptLists lists, const std::vector<std::string>& answers = {});
+  TRunResult RunLists(TScriptLists lists, const std::vector<std::string>& answers = {});
 
   std::string Var(const std::string& name) const { return Variables.GetValue(name); }
   // What the headless user interface wrote.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "setup/platform/registry_store.h"
@@ -198,11 +199,11 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
     InstalledSelectedSize = FServices.Components.SelectedSize();
     const std::string companion = statePath.substr(0, statePath.size() - 4);
     if (Exists(companion + ".lnk")) OldPinList = ReadLines(companion + ".lnk");
-    if (Exists(companion + ".par")) DeferredProperties = ReadLines(companion + ".par");
+    if (Exists(companion + ".par")) FServices.DeferredProperties = ReadLines(companion + ".par");
   } else {
     FServices.Components.ResetToPredefined();
     InstalledSelectedSize = 0;
-    DeferredProperties.clear();
+    FServices.DeferredProperties.clear();
     variables.DefineVariable("TARGETDIR", defaultTarget, kReasonBootstrap);
     variables.DefineVariable("STARTMENU", FProduct.Title, kReasonBootstrap);
     variables.DefineVariable("ALLUSERS", BoolToText(administrator), kReasonBootstrap);
@@ -294,6 +295,13 @@ void TEngineCache::ApplyRulesAfterScript(const std::string& databasePath) {
   // An update without a state file writes nothing; leave no empty folder behind for it.
   if (!existed) fs::remove(folder, ec);
 }
+
+namespace {
+std::atomic<TEngineCache*> GCurrentEngineCache{nullptr};
+}  // namespace
+
+TEngineCache* CurrentEngineCache() { return GCurrentEngineCache.load(); }
+void SetCurrentEngineCache(TEngineCache* cache) { GCurrentEngineCache.store(cache); }
 
 void SetFolderCompression(const std::string& folder, bool on) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

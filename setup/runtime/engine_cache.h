@@ -45,6 +45,7 @@ struct TEngineCacheServices {
   IInstalledProducts& Products;
   TComponentLists& Components;
   TStringList& PersistentNames;
+  TStringList& DeferredProperties;  // ".par" companion: alternating property name, value
 };
 
 class TEngineCache {
@@ -93,7 +94,6 @@ public:
   std::string OldStateFile;        // the state file found through the cache registration
   std::string OldPinFile;          // its ".lnk" companion, when present
   TStringList OldPinList;          // ".lnk" companion: the old pin list
-  TStringList DeferredProperties;  // ".par" companion
   std::int64_t InstalledSelectedSize = 0;
   bool SavingDisabled = false;     // a removing "Apply Changes" dropped the cache
   bool FullWriteRequested = false; // an installing "Apply Changes" saved the state
@@ -108,6 +108,11 @@ private:
   TEngineCacheServices FServices;
   TCachedProduct FProduct;
 };
+
+// The cache of the running setup, for the commands that set its flags and lists; null outside a
+// run. The program sets it for the time of the script.
+TEngineCache* CurrentEngineCache();
+void SetCurrentEngineCache(TEngineCache* cache);
 
 // Turns the file system's compression of `folder` on or off where the file system offers it per
 // folder (btrfs); elsewhere nothing happens. Failures are ignored.

@@ -106,7 +106,7 @@ protected:
   TEngineCache& Cache() {
     if (!FCache) {
       TEngineCacheServices services{FVariables, FState, FFacts, *FRegistry, FFolders,
-                                    FProducts, FComponents, FPersistent};
+                                    FProducts, FComponents, FPersistent, FDeferred};
       FCache = std::make_unique<TEngineCache>(services, FProduct);
     }
     return *FCache;
@@ -125,6 +125,7 @@ protected:
   TVariableManager FVariables{false};
   TComponentLists FComponents;
   TStringList FPersistent;
+  TStringList FDeferred;
   TCachedProduct FProduct;
   std::unique_ptr<TEngineCache> FCache;
 };
@@ -223,7 +224,7 @@ TEST_F(EngineCacheTest, MaintenanceLoadsTheInstalledState) {
   EXPECT_EQ(FComponents.Names, (TStringList{kPredefinedComponent, "DOCS"}));
   EXPECT_EQ(Cache().InstalledSelectedSize, 1500);
   EXPECT_EQ(Cache().OldPinList, (TStringList{"pin1", "pin2"}));
-  EXPECT_EQ(Cache().DeferredProperties, (TStringList{"PROP", "value"}));
+  EXPECT_EQ(FDeferred, (TStringList{"PROP", "value"}));
 
   // Once the user has a state of his own, that one is read.
   WriteAll(Local() + kRevision + "/demo.dat", StateText("/home/u/Mine/", ""));

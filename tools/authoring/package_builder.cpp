@@ -30,6 +30,7 @@ TBuildReport BuildPackage(const TBuildOptions& options) {
 
   TFreshIdentity identities;
   const TScriptLists lists = CompileScript(project, commands, project.FScript, identities);
+  ValidateCompiledScript(lists, commands, fs::path(scriptFile).filename().string());
   const std::string payload = WritePayload(lists, "UTF-8");
 
   const std::string engine = options.FEngine.empty() ? ProgramFolder() + "scrivetsetup" : options.FEngine;

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <set>
 
+#include "setup/interpreter/expression_evaluator.h"
+#include "setup/interpreter/script_validation.h"
+#include "setup/runtime/variable_manager.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/payload_writer.h"
 
@@ -113,6 +116,20 @@ TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSour
   }
   lists.FCodePage = project.FCodePage;
   return lists;
+}
+
+void ValidateCompiledScript(const TScriptLists& lists, const std::vector<TSourceCommand>& commands,
+                            const std::string& scriptFile) {
+  TVariableManager variables(false);
+  TStringList labels;
+  const TValidationResult result =
+      ValidateScript(lists.FCommandNames, lists.FCommandIds, lists.FFlags, lists.FParameterBlock, variables, labels,
+                     CheckExpressionSyntax);
+  if (result.Ok()) return;
+  if (result.FIndex >= 0 && static_cast<std::size_t>(result.FIndex) < commands.size())
+    throw EAuthoringError(scriptFile + ":" + std::to_string(commands[static_cast<std::size_t>(result.FIndex)].FLine + 1) +
+                          ": " + result.FMessage);
+  throw EAuthoringError(scriptFile + ": " + result.FMessage);
 }
 
 }  // namespace setup::authoring

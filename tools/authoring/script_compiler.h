@@ -24,6 +24,12 @@ inline constexpr std::size_t MinimumParameters = 20;
 TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSourceCommand>& commands,
                            const std::string& scriptPath, TFreshIdentity& identities);
 
+// Runs the engine's validation on the compiled lists, as the engine does before the first
+// command (a script that fails it makes the engine end at once with exit code 314). Throws
+// EAuthoringError "<scriptFile>:<line>: <message>" (without line for the block-balance errors).
+void ValidateCompiledScript(const TScriptLists& lists, const std::vector<TSourceCommand>& commands,
+                            const std::string& scriptFile);
+
 // True for the commands whose work the installer service carries out (they get a header).
 bool IsDeferredCommand(const std::string& name);
 

@@ -1,0 +1,322 @@
+// Scrivet's file commands against the standard tools, on data this program generates.
+//
+//   scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep]
+//
+// Generates a log file of N megabytes (default 200) with realistic line lengths and a token file
+// (default 10,000 tokens), then times, in this one run and on the same data:
+//   FILEENCODEBASE64   against  base64 -w 76
+//   FILEDECODEBASE64   against  base64 -d
+//   FILEROWDIVIDE -c 10 against split -n l/10
+//   TOKENFOUND         against  grep -F -o -f tokens file | sort -u
+// Every command runs in a process of its own (this program, re-started with --child), so wall
+// time and peak memory (ru_maxrss from wait4) are measured alike for both sides. Prints the times,
+// the ratios and the peak memory, and exits with 1 when a target is missed.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "scrivet/engine/engine_context.h"
+#include "scrivet/engine/execute_command_list.h"
+#include "scrivet/platform/message_box.h"
+#include "scrivet/platform/message_pump.h"
+#include "scrivet/platform/progress_indicator.h"
+
+namespace {
+
+// Boxes are counted, warnings printed: a benchmark whose command was refused measures nothing.
+class TBenchMessageBox : public scrivet::IMessageBox {
+ public:
+  void Show(scrivet::TMessageKind kind, const std::string& text) override {
+    if (kind != scrivet::TMessageKind::Information) {
+      std::cerr << scrivet::MessageKindName(kind) << ": " << text << "\n";
+      Failed = true;
+    }
+  }
+  bool Failed = false;
+};
+
+int RunChild(const std::string& line) {
+  TBenchMessageBox box;
+  scrivet::TNullProgressIndicator progress;
+  scrivet::TNullMessagePump pump;
+  scrivet::TEngineContext context{box, progress, pump};
+  try {
+    scrivet::TExecuteCommandList runner({line}, context);
+    runner.ExecuteProcessBuffer();
+  } catch (const std::exception& error) {
+    std::cerr << "error: " << error.what() << "\n";
+    return 1;
+  }
+  return box.Failed ? 1 : 0;
+}
+
+struct TMeasure {
+  double Seconds = 0;
+  long PeakKb = 0;
+  int Status = 0;
+};
+
+// Runs `argv` with standard output to `outputFile`; waits and measures.
+TMeasure Spawn(const std::vector<std::string>& argv, const std::string& outputFile) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  TMeasure m;
+  m.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  m.PeakKb = usage.ru_maxrss;
+  m.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  return m;
+}
+
+uint64_t gState = 0x9E3779B97F4A7C15ull;
+uint64_t Next() {
+  gState ^= gState << 13;
+  gState ^= gState >> 7;
+  gState ^= gState << 17;
+  return gState;
+}
+double Uniform() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+
+std::string RandomWord(size_t minLength, size_t maxLength) {
+  size_t length = minLength + Next() % (maxLength - minLength + 1);
+  std::string word;
+  for (size_t i = 0; i < length; ++i) word += static_cast<char>('a' + Next() % 26);
+  return word;
+}
+
+// Skewed choice: low indexes are much more frequent, as words are in real logs.
+size_t Skewed(size_t count) {
+  double u = Uniform();
+  return std::min(count - 1, static_cast<size_t>(static_cast<double>(count) * u * u * u));
+}
+
+void GenerateData(const std::string& folder, size_t megabytes, size_t tokenCount, std::string& logName,
+                  std::string& tokenName) {
+  std::vector<std::string> vocabulary;
+  for (int i = 0; i < 30000; ++i) vocabulary.push_back(RandomWord(3, 10));
+  const char* levels[] = {"INFO ", "DEBUG", "WARN ", "ERROR", "TRACE"};
+  const char* methods[] = {"GET", "POST", "PUT", "DELETE"};
+  const int statuses[] = {200, 200, 200, 201, 204, 301, 304, 400, 401, 403, 404, 500, 503};
+
+  logName = folder + "/big.log";
+  FILE* log = std::fopen(logName.c_str(), "wb");
+  std::vector<char> buffer(4 << 20);
+  std::setvbuf(log, buffer.data(), _IOFBF, buffer.size());
+  size_t target = megabytes << 20;
+  size_t written = 0;
+  std::string line;
+  unsigned second = 0;
+  while (written < target) {
+    line.clear();
+    char head[160];
+    ++second;
+    int n = std::snprintf(head, sizeof head,
+                          "2026-12-%02u %02u:%02u:%02u.%03u %s [worker-%u] req=%08x user=u%05u %s /api/v1/%s/%u "
+                          "status=%d latency=%ums msg=",
+                          1 + (second / 86400) % 28, (second / 3600) % 24, (second / 60) % 60, second % 60,
+                          static_cast<unsigned>(Next() % 1000), levels[Next() % 5], static_cast<unsigned>(Next() % 32),
+                          static_cast<unsigned>(Next()), static_cast<unsigned>(Next() % 100000), methods[Next() % 4],
+                          vocabulary[Skewed(vocabulary.size())].c_str(), static_cast<unsigned>(Next() % 10000),
+                          statuses[Next() % 13], static_cast<unsigned>(Next() % 2000));
+    line.append(head, static_cast<size_t>(n));
+    size_t words = 2 + Next() % 18;
+    for (size_t w = 0; w < words; ++w) {
+      if (w > 0) line += (Next() % 10 == 0) ? '\t' : ' ';
+      line += vocabulary[Skewed(vocabulary.size())];
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), log);
+    written += line.size();
+  }
+  std::fclose(log);
+
+  tokenName = folder + "/tokens.txt";
+  std::ofstream tokens(tokenName, std::ios::binary);
+  for (size_t i = 0; i < tokenCount; ++i) {
+    std::string token;
+    switch (i % 10) {
+      case 0: case 1: case 2: case 3:  // words of the text, frequent and rare
+        token = vocabulary[Next() % vocabulary.size()];
+        break;
+      case 4:
+        token = "user=u" + std::to_string(Next() % 100000);
+        break;
+      default:  // words that are nowhere in the text
+        token = "zq" + RandomWord(8, 12);
+        break;
+    }
+    tokens << token << "\n";
+  }
+}
+
+void WarmCache(const std::string& name) {
+  int fd = open(name.c_str(), O_RDONLY);
+  std::vector<char> buffer(1 << 20);
+  while (read(fd, buffer.data(), buffer.size()) > 0) {
+  }
+  close(fd);
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+  std::vector<char> ba(1 << 20), bb(1 << 20);
+  for (;;) {
+    fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+    fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+    if (fa.gcount() != fb.gcount()) return false;
+    if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(fa.gcount())) != 0) return false;
+    if (fa.gcount() == 0) return true;
+  }
+}
+
+struct TRow {
+  std::string Name;
+  TMeasure Ours;
+  TMeasure Theirs;
+  double TargetRatio;  // ours / theirs must be at most this
+  bool CheckMemory;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--child") return RunChild(argv[2]);
+
+  const char* tmp = std::getenv("TMPDIR");
+  std::string folder;
+  size_t megabytes = 200;
+  size_t tokenCount = 10000;
+  int repeat = 1;
+  bool keep = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--dir" && i + 1 < argc) folder = argv[++i];
+    else if (a == "--size-mb" && i + 1 < argc) megabytes = std::stoul(argv[++i]);
+    else if (a == "--tokens" && i + 1 < argc) tokenCount = std::stoul(argv[++i]);
+    else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::stoi(argv[++i]));
+    else if (a == "--keep") keep = true;
+    else {
+      std::cerr << "usage: scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep]\n";
+      return 2;
+    }
+  }
+  bool madeFolder = false;
+  if (folder.empty()) {
+    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/scrivet-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+      std::perror("mkdtemp");
+      return 2;
+    }
+    folder = pattern;
+    madeFolder = true;
+  } else {
+    std::filesystem::create_directories(folder);
+  }
+  std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+
+  std::string logName, tokenName;
+  std::cout << "Generating " << megabytes << " MB of log text and " << tokenCount << " tokens in " << folder
+            << " ...\n";
+  GenerateData(folder, megabytes, tokenCount, logName, tokenName);
+  double inputKb = static_cast<double>(std::filesystem::file_size(logName)) / 1024.0;
+  WarmCache(logName);
+  WarmCache(tokenName);
+
+  auto ours = [&](const std::string& line) { return Spawn({self, "--child", line}, "/dev/null"); };
+  auto better = [](TMeasure& best, const TMeasure& m) {
+    if (best.Seconds == 0 || m.Seconds < best.Seconds) best = m;
+  };
+  std::vector<TRow> rows = {{"Base64 encode", {}, {}, 1.0, true},
+                            {"Base64 decode", {}, {}, 1.0, true},
+                            {"Row division into 10", {}, {}, 1.5, true},
+                            {"Token search, 10,000 tokens", {}, {}, 0.1, false}};
+  std::filesystem::create_directories(folder + "/split");
+  std::filesystem::create_directories(folder + "/pieces");
+  std::string pieceSource = folder + "/pieces/big.log";
+  std::filesystem::create_hard_link(logName, pieceSource);
+  for (int r = 0; r < repeat; ++r) {
+    better(rows[0].Theirs, Spawn({"base64", "-w", "76", logName}, folder + "/coreutils.b64"));
+    better(rows[0].Ours, ours("FILEENCODEBASE64 -i " + logName + " -o " + folder + "/scrivet.b64"));
+    WarmCache(folder + "/scrivet.b64");
+    better(rows[1].Theirs, Spawn({"base64", "-d", folder + "/coreutils.b64"}, folder + "/coreutils.dec"));
+    better(rows[1].Ours, ours("FILEDECODEBASE64 -i " + folder + "/scrivet.b64 -o " + folder + "/scrivet.dec"));
+    better(rows[2].Theirs, Spawn({"split", "-n", "l/10", logName, folder + "/split/piece"}, "/dev/null"));
+    better(rows[2].Ours, ours("FILEROWDIVIDE -f " + pieceSource + " -c 10"));
+    better(rows[3].Theirs, Spawn({"sh", "-c", "grep -F -o -f '" + tokenName + "' '" + logName + "' | sort -u"},
+                                 folder + "/grep.txt"));
+    better(rows[3].Ours, ours("TOKENFOUND -t " + tokenName + " -s " + logName + " -o " + folder + "/metrics.txt"));
+  }
+
+  bool ok = true;
+  if (!SameBytes(folder + "/scrivet.dec", logName)) {
+    std::cout << "FAIL: the decoded file differs from the original\n";
+    ok = false;
+  }
+  for (int i = 1; i <= 10; ++i) {
+    if (!std::filesystem::exists(folder + "/pieces/big" + std::to_string(i) + ".log")) {
+      std::cout << "FAIL: piece " << i << " is missing\n";
+      ok = false;
+    }
+  }
+  std::ifstream metrics(folder + "/metrics.txt");
+  std::string text, foundLine;
+  while (std::getline(metrics, text)) {
+    if (text.rfind("Tokens found in every searched file:", 0) == 0) foundLine = text;
+  }
+  size_t grepLines = 0;
+  std::ifstream grepOut(folder + "/grep.txt");
+  while (std::getline(grepOut, text)) ++grepLines;
+
+  std::printf("\nInput: %.0f MB, %zu tokens (%s; grep, case-sensitive, printed %zu distinct matches)\n",
+              inputKb / 1024.0, tokenCount, foundLine.c_str(), grepLines);
+  std::printf("%-30s %10s %10s %8s %8s %12s %10s\n", "command", "scrivet s", "tool s", "ratio", "target",
+              "peak MB", "peak/input");
+  for (const TRow& row : rows) {
+    double ratio = row.Ours.Seconds / row.Theirs.Seconds;
+    double peakRatio = static_cast<double>(row.Ours.PeakKb) / inputKb;
+    bool timeOk = ratio <= row.TargetRatio && row.Ours.Status == 0;
+    bool memoryOk = !row.CheckMemory || peakRatio <= 3.0;
+    ok = ok && timeOk && memoryOk;
+    std::printf("%-30s %10.3f %10.3f %8.3f %8.2f %12.1f %10.2f  %s\n", row.Name.c_str(), row.Ours.Seconds,
+                row.Theirs.Seconds, ratio, row.TargetRatio, static_cast<double>(row.Ours.PeakKb) / 1024.0, peakRatio,
+                timeOk && memoryOk ? "ok" : (row.Ours.Status != 0 ? "FAILED TO RUN" : "MISSED"));
+  }
+  if (!keep) {
+    std::error_code error;
+    if (madeFolder) {
+      std::filesystem::remove_all(folder, error);
+    } else {
+      for (const char* name : {"big.log", "tokens.txt", "coreutils.b64", "scrivet.b64", "coreutils.dec",
+                               "scrivet.dec", "grep.txt", "metrics.txt", "split", "pieces"}) {
+        std::filesystem::remove_all(folder + "/" + name, error);
+      }
+    }
+  }
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,19 @@
+// The two ways the engine runs: headless (answer file, or silent, or no display: every box is
+// printed on standard output and answered from the answer file or with its default) and windowed
+// (Qt: splash, preparing window, message boxes and the author's dialogs).
+#pragma once
+
+#include <string>
+
+namespace setup {
+
+struct TCommandLine;
+
+// Whether a window system can be reached (a display, or a Qt platform chosen explicitly).
+bool WindowsAvailable();
+
+// Both return the process exit code.
+int RunHeadless(const std::string& executablePath, const TCommandLine& commandLine);
+int RunWindowed(int argc, char** argv, const std::string& executablePath, const TCommandLine& commandLine);
+
+}  // namespace setup

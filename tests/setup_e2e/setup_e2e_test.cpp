@@ -1,0 +1,415 @@
+// End-to-end tests of the scrivetsetup executable: packages are built in the test with
+// scrivetsetup-build and started as child processes in a private environment (temporary folder,
+// registry store, cache and program folders all below one fresh folder).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = SCRIVET_BIN_DIR;
+const std::string kProductCode = "{5B0C7A51-0D3E-4C8A-9F11-2E6A7C9D0B42}";
+const std::string kRevisionCode = "{9E4D2F60-7A1B-4C3D-8E5F-60718293A4B5}";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += text[i];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// NAME=value lines of a file the script wrote.
+std::map<std::string, std::string> ReadValues(const fs::path& path) {
+  std::map<std::string, std::string> values;
+  for (const std::string& line : Lines(ReadAll(path))) {
+    size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+struct TRun {
+  int ExitCode = -1;
+  std::string Output;
+};
+
+class SetupEndToEndTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "setup-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    FRoot = pattern;
+    for (const char* folder : {"tmp", "registry", "common", "home/Documents", "home/.local/share", "opt", "out"}) {
+      fs::create_directories(FRoot / folder);
+    }
+  }
+  void TearDown() override { fs::remove_all(FRoot); }
+
+  fs::path Tmp() const { return FRoot / "tmp"; }
+  fs::path Out(const std::string& name) const { return FRoot / "out" / name; }
+
+  std::vector<std::string> Environment(const std::map<std::string, std::string>& extra) const {
+    std::map<std::string, std::string> env = {
+        {"PATH", "/usr/bin:/bin"},
+        {"HOME", (FRoot / "home").string()},
+        {"TMPDIR", Tmp().string()},
+        {"SCRIVET_REGISTRY_DIR", (FRoot / "registry").string()},
+        {"SCRIVET_COMMON_DATA_DIR", (FRoot / "common").string()},
+        {"SCRIVET_PROGRAM_FILES_DIR", (FRoot / "opt").string()},
+        {"XDG_DATA_HOME", (FRoot / "home/.local/share").string()},
+        {"XDG_CONFIG_HOME", (FRoot / "home/.config").string()},
+        {"LANG", "C"},
+    };
+    for (const auto& [name, value] : extra) env[name] = value;
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+    return entries;
+  }
+
+  // Starts a program in the test environment; standard output and error are collected.
+  TRun Start(const std::string& program, const std::vector<std::string>& args,
+             const std::map<std::string, std::string>& env = {}) const {
+    fs::path output = FRoot / "child-output.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argvPointers;
+    for (std::string& arg : argv) argvPointers.push_back(arg.data());
+    argvPointers.push_back(nullptr);
+    std::vector<std::string> envEntries = Environment(env);
+    std::vector<char*> envPointers;
+    for (std::string& entry : envEntries) envPointers.push_back(entry.data());
+    envPointers.push_back(nullptr);
+    pid_t pid = 0;
+    TRun run;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      run.Output = "cannot start " + program;
+      return run;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Output = ReadAll(output);
+    return run;
+  }
+
+  // Writes a project around `script` and builds its package; returns the package folder.
+  fs::path Build(const std::string& script, const std::string& name = "pkg") {
+    fs::path project = FRoot / (name + "-project");
+    WriteAll(project / "setup.project",
+             "[Product]\n"
+             "Code = " + kProductCode + "\n"
+             "Revision = " + kRevisionCode + "\n"
+             "Title = E2E Demo\n"
+             "Version = 2.5.0\n"
+             "Publisher = Scrivet Project\n"
+             "CacheMode = 0\n"
+             "CodePage = 65001\n"
+             "BaseName = demo\n"
+             "[Paths]\nScript = setup.script\nSupport = support\nData = data\n");
+    WriteAll(project / "setup.script", script);
+    WriteAll(project / "support" / "readme.txt", "support file\n");
+    WriteAll(project / "data" / "OFFLINE" / "file.txt", "data\n");
+    fs::path package = FRoot / name;
+    TRun build = Start(kBin + "/scrivetsetup-build",
+                       {(project / "setup.project").string(), "--engine", kBin + "/scrivetsetup", "--output",
+                        package.string()});
+    EXPECT_EQ(build.ExitCode, 0) << build.Output;
+    return package;
+  }
+
+  TRun RunPackage(const fs::path& package, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {}) const {
+    return Start((package / "demo").string(), args, env);
+  }
+
+  std::vector<std::string> TmpEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Tmp())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string AnswerFile(const std::string& lines) const {
+    fs::path path = FRoot / "answers.txt";
+    WriteAll(path, lines);
+    return "/answers=" + path.string();
+  }
+
+  fs::path FRoot;
+};
+
+// A script that writes the variables it is asked about to $OUT$ as NAME=value lines.
+std::string WriteValuesScript(const std::vector<std::string>& names, const std::string& before = "",
+                              const std::string& after = "") {
+  std::string script = before;
+  for (const std::string& name : names) {
+    script += "Write to Text File | $OUT$ | " + name + "=$" + name + "$ | FALSE\n";
+  }
+  return script + after;
+}
+
+TEST_F(SetupEndToEndTest, SilentRunWritesItsVariablesAndLeavesTheTemporaryFolderEmpty) {
+  fs::path package = Build(WriteValuesScript({"TITLE", "VERSION", "SILENT", "LOGGED", "CMDLINE", "EXEDIR",
+                                              "ROOTDIR", "TEMPDIR", "SUPPORTDIR", "MSIFILE", "A"}));
+  fs::path log = Out("setup.log");
+  TRun run = RunPackage(package, {"/s", "/l=" + log.string(), "OUT=" + Out("values.txt").string(), "a=b=c"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  auto values = ReadValues(Out("values.txt"));
+  const std::string tmp = Tmp().string() + "/";
+  EXPECT_EQ(values["TITLE"], "E2E Demo");
+  EXPECT_EQ(values["VERSION"], "2.5.0");
+  EXPECT_EQ(values["SILENT"], "TRUE");
+  EXPECT_EQ(values["LOGGED"], log.string());
+  EXPECT_EQ(values["CMDLINE"], "/s /l=" + log.string() + " OUT=" + Out("values.txt").string() + " a=b=c");
+  EXPECT_EQ(values["EXEDIR"], package.string() + "/");
+  EXPECT_EQ(values["ROOTDIR"], package.string() + "/");
+  EXPECT_EQ(values["TEMPDIR"], tmp);
+  EXPECT_EQ(values["SUPPORTDIR"], tmp + "wdm1/");
+  EXPECT_EQ(values["MSIFILE"], tmp + "wdm1/demo.msi");
+  EXPECT_EQ(values["A"], "b=c");
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{}) << "the run left files in the temporary folder";
+}
+
+TEST_F(SetupEndToEndTest, SupportFolderTakesTheNextFreeNumber) {
+  fs::path package = Build(WriteValuesScript({"SUPPORTDIR"}));
+  fs::create_directory(Tmp() / "wdm1");
+  fs::create_directory(Tmp() / "wdm2");
+  TRun run = RunPackage(package, {"/qn", "OUT=" + Out("values.txt").string()});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(ReadValues(Out("values.txt"))["SUPPORTDIR"], Tmp().string() + "/wdm3/");
+  EXPECT_EQ(TmpEntries(), (std::vector<std::string>{"wdm1", "wdm2"}));
+}
+
+TEST_F(SetupEndToEndTest, LogHasEveryPhaseTagAndReplacesAnOlderLog) {
+  fs::path package = Build(WriteValuesScript({"TITLE"}));
+  fs::path log = Out("Setup.LOG");
+  WriteAll(log, "a line of an older run\r\n");
+  TRun run = RunPackage(package, {"-S", "/L=" + log.string(), "OUT=" + Out("values.txt").string()});
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  std::vector<std::string> lines = Lines(ReadAll(log));
+  const std::vector<std::string> start = {
+      "<Wendmoor>",           "  <SetupSplash>",       "    <StubSize>",       "    </StubSize>",
+      "    <StubData>",       "    </StubData>",        "    <GlobalLists>",    "    </GlobalLists>",
+      "    <SupportDir>",     "    </SupportDir>",      "    <ExtractArchive>", "    </ExtractArchive>",
+      "    <ExtractResource>", "    </ExtractResource>", "    <ResourcePath>",   "    </ResourcePath>",
+      "    <Dialogs>",        "    </Dialogs>",         "  </SetupSplash>",    "  <RunScript>"};
+  const std::vector<std::string> end = {"  </RunScript>", "  <Free>", "  </Free>", "  <CachedSupportDir>",
+                                        "  </CachedSupportDir>", "</Wendmoor>"};
+  ASSERT_GE(lines.size(), start.size() + end.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + start.size()), start);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - end.size(), lines.end()), end);
+  EXPECT_EQ(ReadAll(log).find("older run"), std::string::npos);
+  EXPECT_NE(ReadAll(log).find("\r\n"), std::string::npos) << "log lines end with CR LF";
+}
+
+TEST_F(SetupEndToEndTest, CommandLineValuesWinOnlyInSilentRuns) {
+  fs::path package = Build(WriteValuesScript({"CHOICE", "TITLE"}, "Set Variable | CHOICE | from the script\n"
+                                                                 "Set Variable | TITLE | Script Title\n"));
+  TRun silent = RunPackage(package, {"/s", "choice=from the command line", "TITLE=Custom",
+                                     "OUT=" + Out("silent.txt").string()});
+  ASSERT_EQ(silent.ExitCode, 0) << silent.Output;
+  auto values = ReadValues(Out("silent.txt"));
+  EXPECT_EQ(values["CHOICE"], "from the command line");
+  EXPECT_EQ(values["TITLE"], "Custom");
+
+  TRun shown = RunPackage(package, {AnswerFile(""), "choice=from the command line", "TITLE=Custom",
+                                    "OUT=" + Out("shown.txt").string()});
+  ASSERT_EQ(shown.ExitCode, 0) << shown.Output;
+  values = ReadValues(Out("shown.txt"));
+  EXPECT_EQ(values["CHOICE"], "from the script");
+  EXPECT_EQ(values["TITLE"], "Script Title");
+}
+
+TEST_F(SetupEndToEndTest, ExitCodeSetByTheScript) {
+  fs::path package = Build("If | CODE | 5\n    Terminate with Exit Code | $CODE$\nEnd\n");
+  EXPECT_EQ(RunPackage(package, {"/s", "CODE=42"}).ExitCode, 42);
+  EXPECT_EQ(RunPackage(package, {"/s"}).ExitCode, 0);
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
+TEST_F(SetupEndToEndTest, EngineWithoutPayloadIsForInternalUseOnly) {
+  fs::path engine = FRoot / "bare";
+  fs::create_directories(engine);
+  fs::copy_file(kBin + "/scrivetsetup", engine / "demo");
+  fs::copy_file(kBin + "/wdm.lib", engine / "wdm.lib");
+  TRun shown = Start((engine / "demo").string(), {AnswerFile(""), "/l=" + Out("log.txt").string()});
+  EXPECT_EQ(shown.ExitCode, 13);
+  EXPECT_NE(shown.Output.find("[MessageBox] Wendmoor Wizard (Error; OK; default OK)\nFor internal use only\n"),
+            std::string::npos) << shown.Output;
+  EXPECT_EQ(Lines(ReadAll(Out("log.txt"))),
+            (std::vector<std::string>{"<Wendmoor>", "  <SetupSplash>", "    <StubSize>"}));
+  TRun silent = Start((engine / "demo").string(), {"/s"});
+  EXPECT_EQ(silent.ExitCode, 13);
+  EXPECT_EQ(silent.Output.find("For internal use only"), std::string::npos) << silent.Output;
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{}) << "no support folder before the payload check";
+}
+
+TEST_F(SetupEndToEndTest, FailureTable) {
+  fs::path package = Build("Comment | nothing to do\n");
+  struct Case {
+    std::string Name;
+    std::function<void(const fs::path&)> Damage;
+    int ExitCode;
+    std::string Message;
+  };
+  const Case cases[] = {
+      {"no resource archive", [](const fs::path& p) { fs::remove(p / "demo.res"); }, 14, "Setup resource not found"},
+      {"damaged resource archive", [](const fs::path& p) { WriteAll(p / "demo.res", "not an archive"); }, 15,
+       "Setup resource decompression failure"},
+      {"no database", [](const fs::path& p) { fs::remove(p / "demo.msi"); }, 16, "Setup database not found"},
+  };
+  for (const Case& c : cases) {
+    fs::path copy = FRoot / "damaged";
+    fs::remove_all(copy);
+    fs::copy(package, copy, fs::copy_options::recursive);
+    c.Damage(copy);
+    fs::remove_all(Tmp());
+    fs::create_directories(Tmp());
+    TRun shown = Start((copy / "demo").string(), {AnswerFile("")});
+    EXPECT_EQ(shown.ExitCode, c.ExitCode) << c.Name << "\n" << shown.Output;
+    EXPECT_NE(shown.Output.find("[MessageBox] Wendmoor Wizard (Error; OK; default OK)\n" + c.Message + "\n"),
+              std::string::npos) << c.Name << "\n" << shown.Output;
+    TRun silent = Start((copy / "demo").string(), {"/s"});
+    EXPECT_EQ(silent.ExitCode, c.ExitCode) << c.Name;
+    EXPECT_EQ(silent.Output.find(c.Message), std::string::npos) << c.Name << ": no box in a silent run";
+  }
+}
+
+TEST_F(SetupEndToEndTest, DamagedPayloadIsARuntimeErrorEvenWhenSilent) {
+  fs::path package = Build("Comment | nothing to do\n");
+  // Cut the payload short: its last sections go missing.
+  auto size = fs::file_size(package / "demo");
+  fs::resize_file(package / "demo", size - 40);
+  TRun run = RunPackage(package, {"/s", "/l=" + Out("log.txt").string()});
+  EXPECT_EQ(run.ExitCode, 11) << run.Output;
+  EXPECT_NE(run.Output.find("[MessageBox] Wendmoor Wizard (Error; OK; default OK)\nRuntime error in install: "),
+            std::string::npos) << run.Output;
+  std::vector<std::string> lines = Lines(ReadAll(Out("log.txt")));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.back(), "</Wendmoor>");
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
+TEST_F(SetupEndToEndTest, ScriptFailingValidationEndsWith314) {
+  fs::path package = Build("GoTo Label | NOWHERE\n");
+  EXPECT_EQ(RunPackage(package, {"/s"}).ExitCode, 314);
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
+// The installed product: a record in the registry store (written with scrivetsetup-reg) and a
+// state file in the all-users engine cache.
+class MaintenanceTest : public SetupEndToEndTest {
+protected:
+  fs::path StateFile() const { return FRoot / "common" / kRevisionCode / "demo.dat"; }
+
+  void RegisterInstalledProduct(const std::string& packageCode) {
+    TRun reg = Start(kBin + "/scrivetsetup-reg",
+                     {"add", "HKLM\\SOFTWARE\\ScrivetSetup\\Installer\\Products\\" + kProductCode, "/v",
+                      "PackageCode", "/d", packageCode, "/f"});
+    ASSERT_EQ(reg.ExitCode, 0) << reg.Output;
+  }
+
+  const std::string kComponentSections =
+      "DRAV-PREDEF-COMPONENT\r\nDOCS\r\n$\r\nTRUE\r\nFALSE\r\n$\r\n$\r\n$\r\n$\r\n"
+      "DRAV-PREDEF-COMPONENT\r\n0\r\nDOCS\r\n100\r\n$\r\n/srv/installed/\r\nTRUE\r\nE2E Menu\r\n\r\n";
+};
+
+TEST_F(MaintenanceTest, StateIsSavedAndLoadedBackOnTheNextRun) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the all-users cache and machine hive need root";
+  const std::string script = WriteValuesScript(
+      {"MAINTENANCE", "NEEDSUPGRADE", "NEWINSTANCE", "TARGETDIR", "STARTMENU", "SERIAL", "COUNTER", "NOTE"}, "",
+      "Set Variable | SERIAL$DRAV$DRAV$TRUE | 43\n"
+      "Set Variable | COUNTER$DRAV$DRAV$TRUE | one\n");
+  fs::path package = Build(script);
+  RegisterInstalledProduct("{9e4d2f60-7a1b-4c3d-8e5f-60718293a4b5}");
+  WriteAll(StateFile(), kComponentSections + "SERIAL\r\n42\r\nNOTE\r\nfirst$NEWLINE$second\r\n"
+                                             "DRAV64WOW\r\nWin32\r\nOVERRIDECACHE\r\n\r\n");
+
+  TRun first = RunPackage(package, {"/s", "OUT=" + Out("first.txt").string()});
+  ASSERT_EQ(first.ExitCode, 0) << first.Output;
+  auto values = ReadValues(Out("first.txt"));
+  EXPECT_EQ(values["MAINTENANCE"], "TRUE");
+  EXPECT_EQ(values["NEEDSUPGRADE"], "FALSE");
+  EXPECT_EQ(values["NEWINSTANCE"], "TRUE");
+  EXPECT_EQ(values["TARGETDIR"], "/srv/installed/");
+  EXPECT_EQ(values["STARTMENU"], "E2E Menu");
+  EXPECT_EQ(values["SERIAL"], "42");
+  EXPECT_EQ(values["NOTE"], "first$NEWLINE$second");
+
+  // The update kept the component sections and folder lines and saved the new values.
+  std::string saved = ReadAll(StateFile());
+  EXPECT_EQ(saved.substr(0, kComponentSections.size()), kComponentSections);
+  EXPECT_EQ(saved.substr(kComponentSections.size()),
+            "SERIAL\r\n43\r\nNOTE\r\nfirst$NEWLINE$second\r\nCOUNTER\r\none\r\n"
+            "DRAV64WOW\r\nWin32\r\nOVERRIDECACHE\r\n\r\n");
+
+  TRun second = RunPackage(package, {"/s", "OUT=" + Out("second.txt").string()});
+  ASSERT_EQ(second.ExitCode, 0) << second.Output;
+  values = ReadValues(Out("second.txt"));
+  EXPECT_EQ(values["SERIAL"], "43");
+  EXPECT_EQ(values["COUNTER"], "one");
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
+TEST_F(MaintenanceTest, OtherPackageOfTheProductNeedsAnUpgrade) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the machine hive needs root";
+  fs::path package = Build(WriteValuesScript({"MAINTENANCE", "NEEDSUPGRADE", "TARGETDIR", "ENGINECACHE"}));
+  TRun fresh = RunPackage(package, {"/s", "OUT=" + Out("fresh.txt").string()});
+  ASSERT_EQ(fresh.ExitCode, 0) << fresh.Output;
+  auto values = ReadValues(Out("fresh.txt"));
+  EXPECT_EQ(values["MAINTENANCE"], "FALSE");
+  EXPECT_EQ(values["NEEDSUPGRADE"], "FALSE");
+  EXPECT_EQ(values["TARGETDIR"], (FRoot / "opt").string() + "/E2E Demo/");
+  EXPECT_EQ(values["ENGINECACHE"], (FRoot / "common").string() + "/" + kRevisionCode + "/");
+
+  RegisterInstalledProduct("{00000000-1111-2222-3333-444444444444}");
+  TRun upgrade = RunPackage(package, {"/s", "OUT=" + Out("upgrade.txt").string()});
+  ASSERT_EQ(upgrade.ExitCode, 0) << upgrade.Output;
+  values = ReadValues(Out("upgrade.txt"));
+  EXPECT_EQ(values["MAINTENANCE"], "FALSE");
+  EXPECT_EQ(values["NEEDSUPGRADE"], "TRUE");
+}
+
+}  // namespace
