@@ -18,8 +18,8 @@
 
 namespace scrivet {
 
-// The 1-based number of the script line being run by the latest runner; the token processors read
-// it for their messages.
+// Always FCurrentScriptLineNumber of the latest runner: the 1-based number of the command line being
+// run (0 before its first command). The token processors read it for their messages.
 extern int ScriptLineNumber;
 
 class TProcessFileRowDivide;

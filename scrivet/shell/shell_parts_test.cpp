@@ -48,6 +48,7 @@ TEST(TraceWindow, IsAnAlwaysOnTopReadOnlyViewPlacedWhereItIsTold) {
   EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_FALSE(window.testAttribute(Qt::WA_QuitOnClose));
   EXPECT_TRUE(window.TextView()->isReadOnly());
   EXPECT_EQ(window.TextView()->lineWrapMode(), QPlainTextEdit::NoWrap);
   window.SetCaption("Debug Box");

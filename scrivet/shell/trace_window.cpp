@@ -15,6 +15,8 @@ TTraceWindow::TTraceWindow()
                            Qt::WindowCloseButtonHint),
       FText(new QPlainTextEdit(this)) {
   setWindowTitle(QStringLiteral("Debug Box"));
+  // The program ends when the main window closes, whether the trace window shows or not.
+  setAttribute(Qt::WA_QuitOnClose, false);
   FText->setReadOnly(true);
   FText->setLineWrapMode(QPlainTextEdit::NoWrap);
   FText->setUndoRedoEnabled(false);

@@ -27,6 +27,31 @@ bool WindowsAvailable() {
   return false;
 }
 
+int RunEngine(IUserInterface& userInterface, IDialogRuntime& dialogs, IHostWindow& hostWindow,
+              IMessagePump& pump, ISplashScreens& splash, const std::string& executablePath,
+              const TCommandLine& commandLine) {
+  TSetupState& state = SetupState();
+  TCommandSystemRestart restart;
+  TScriptHost host({Variables(), state, SystemFacts(), userInterface, dialogs, hostWindow, pump,
+                    ProcessRegistry(), restart});
+  TBootstrap bootstrap(state, userInterface, splash, host);
+  bootstrap.PrepareProcess(executablePath);
+  try {
+    // The engine cannot work without its archive library.
+    SetArchiveLibrary(std::make_unique<TArchiveLibrary>(state.EngineFolder + "wdm.lib"));
+  } catch (const std::exception& e) {
+    TMessageBoxRequest request;
+    request.Text = Msg(bmRuntimeErrorInInstall) + e.what();
+    request.Caption = WizardTitle();
+    request.Icon = TMessageIcon::Error;
+    userInterface.ShowMessageBox(request);
+    return kExitRuntimeError;
+  }
+  int exitCode = bootstrap.Run(commandLine);
+  SetArchiveLibrary(nullptr);
+  return exitCode;
+}
+
 int RunHeadless(const std::string& executablePath, const TCommandLine& commandLine) {
   std::vector<std::string> answers;
   if (commandLine.Headless) {
@@ -38,27 +63,11 @@ int RunHeadless(const std::string& executablePath, const TCommandLine& commandLi
     }
   }
   THeadlessUserInterface userInterface(answers, std::cout);
-  TSetupState& state = SetupState();
-  THeadlessDialogRuntime dialogs(userInterface, Variables(), state);
+  THeadlessDialogRuntime dialogs(userInterface, Variables(), SetupState());
   TNullHostWindow hostWindow;
   TNullMessagePump pump;
-  TCommandSystemRestart restart;
   TNoSplashScreens splash;
-  TScriptHost host({Variables(), state, SystemFacts(), userInterface, dialogs, hostWindow, pump,
-                    ProcessRegistry(), restart});
-  TBootstrap bootstrap(state, userInterface, splash, host);
-  bootstrap.PrepareProcess(executablePath);
-  try {
-    SetArchiveLibrary(std::make_unique<TArchiveLibrary>(state.EngineFolder + "wdm.lib"));
-  } catch (const std::exception& e) {
-    TMessageBoxRequest request;
-    request.Text = Msg(bmRuntimeErrorInInstall) + e.what();
-    request.Caption = WizardTitle();
-    request.Icon = TMessageIcon::Error;
-    userInterface.ShowMessageBox(request);
-    return kExitRuntimeError;
-  }
-  return bootstrap.Run(commandLine);
+  return RunEngine(userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
 }
 
 }  // namespace setup

@@ -8,6 +8,11 @@
 namespace setup {
 
 struct TCommandLine;
+class IUserInterface;
+class IDialogRuntime;
+class IHostWindow;
+class IMessagePump;
+class ISplashScreens;
 
 // Whether a window system can be reached (a display, or a Qt platform chosen explicitly).
 bool WindowsAvailable();
@@ -15,5 +20,11 @@ bool WindowsAvailable();
 // Both return the process exit code.
 int RunHeadless(const std::string& executablePath, const TCommandLine& commandLine);
 int RunWindowed(int argc, char** argv, const std::string& executablePath, const TCommandLine& commandLine);
+
+// The run itself with the given window layer: prepares the process, loads the archive library and
+// runs the bootstrap. Returns the exit code.
+int RunEngine(IUserInterface& userInterface, IDialogRuntime& dialogs, IHostWindow& hostWindow,
+              IMessagePump& pump, ISplashScreens& splash, const std::string& executablePath,
+              const TCommandLine& commandLine);
 
 }  // namespace setup

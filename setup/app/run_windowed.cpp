@@ -1,10 +1,29 @@
+#include <QApplication>
+#include <iostream>
+
 #include "setup/app/run_modes.h"
+#include "setup/interpreter/headless_dialog_runtime.h"
+#include "setup/platform/headless_user_interface.h"
+#include "setup/runtime/setup_state.h"
+#include "setup/runtime/variable_manager.h"
+#include "setup/ui/qt_host_window.h"
+#include "setup/ui/qt_message_pump.h"
+#include "setup/ui/qt_user_interface.h"
+#include "setup/ui/splash_screens.h"
 
 namespace setup {
 
-int RunWindowed(int, char**, const std::string& executablePath, const TCommandLine& commandLine) {
-  // The Qt user interface and dialog runtime are not wired yet: run headless meanwhile.
-  return RunHeadless(executablePath, commandLine);
+int RunWindowed(int argc, char** argv, const std::string& executablePath, const TCommandLine& commandLine) {
+  QApplication application(argc, argv);
+  TQtUserInterface userInterface;
+  // The author's dialogs are announced on standard output and answered with their defaults until
+  // the Qt dialog runtime is wired in.
+  THeadlessUserInterface dialogAnswers({}, std::cout);
+  THeadlessDialogRuntime dialogs(dialogAnswers, Variables(), SetupState());
+  TQtHostWindow hostWindow;
+  TQtMessagePump pump;
+  TQtSplashScreens splash;
+  return RunEngine(userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
 }
 
 }  // namespace setup

@@ -19,8 +19,9 @@ namespace {
 using F = TParamForm;
 
 // Dispatch order of the built-in names. Families of other subsystems add their rows here, at
-// their place in this order, when they are built.
-const std::vector<TCommandEntry> Catalogue = {
+// their place in this order, when they are built. A plain static array: the parameter lists
+// live as long as the table.
+const TCommandEntry Catalogue[] = {
     {"GoTo Label", CmdGoToLabel, {{1, F::Raw, "label name"}}},
     {"Get Environment", CmdGetEnvironment,
      {{1, F::Expanded, "environment variable name; empty: the whole environment"},
@@ -114,7 +115,7 @@ const std::unordered_map<std::string, const TCommandEntry*>& CatalogueIndex() {
 
 }  // namespace
 
-const std::vector<TCommandEntry>& CommandCatalogue() { return Catalogue; }
+std::span<const TCommandEntry> CommandCatalogue() { return Catalogue; }
 
 const TCommandEntry* FindCommand(const std::string& name) {
   const auto& index = CatalogueIndex();

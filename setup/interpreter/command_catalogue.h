@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ struct TCommandEntry {
 };
 
 // The catalogue in dispatch order.
-const std::vector<TCommandEntry>& CommandCatalogue();
+std::span<const TCommandEntry> CommandCatalogue();
 // The entry of the exact name; null for a name that is not built in.
 const TCommandEntry* FindCommand(const std::string& name);
 

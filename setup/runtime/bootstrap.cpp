@@ -235,7 +235,7 @@ int TBootstrap::RunFrame() {
   FScript.PrepareDialogHost(FState.SupportFolder);
   for (const auto& [index, name] : dialogs) {
     FScript.PreloadDialog(std::to_string(index), FState.SupportFolder + name + ".dfm");
-    FSplash.StepProgress();
+    if (FSplash.PreparingShown()) FSplash.StepProgress();
   }
   Log("    </Dialogs>");
   FSplash.Close();

@@ -144,6 +144,38 @@ TEST_F(PackageBuilderTest, BuildsTheExampleProjectAndItsPayloadReadsBack) {
   EXPECT_NE(rebuilt.FRevisionCode, lists.FRevisionCode);
 }
 
+// The real engine runs a built package: it finds the payload, unpacks the resource archive through
+// the library, validates and runs the script, whose exit code ends the process. Everything the
+// engine might write (registry store, caches, temporary folders) goes below the test folder.
+TEST_F(PackageBuilderTest, TheEngineRunsTheBuiltPackage) {
+  const std::string engine = SCRIVET_BIN_DIR "/scrivetsetup";
+  if (!std::filesystem::exists(engine)) GTEST_SKIP() << "the engine is not built";
+  const std::string project = FFolder.Write("p/setup.project",
+                                            "[Product]\nCode = {6F1C2B9E-3D4A-4E8B-9C21-5A7D0E4F8B13}\n"
+                                            "Title = Exit Test\n");
+  FFolder.Write("p/support/note.txt", "unpacked");
+  FFolder.Write("p/setup.script",
+                "Read from Text File | $SUPPORTDIR$note.txt | NOTE | DONE\n"
+                "If | NOTE | 0 | unpacked\n"
+                "    Terminate with Exit Code | 42\n"
+                "End\n"
+                "Terminate with Exit Code | 7\n");
+  ASSERT_EQ(RunCommand("--engine " + engine + " " + project), 0) << FOutput;
+
+  const std::string sandbox = FFolder.Path() + "sandbox/";
+  std::filesystem::create_directories(sandbox + "tmp");
+  std::string environment;
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "SCRIVET_REGISTRY_DIR",
+                           "SCRIVET_COMMON_DATA_DIR", "SCRIVET_PROGRAM_FILES_DIR"})
+    environment += std::string(name) + "=" + sandbox + " ";
+  environment += "TMPDIR=" + sandbox + "tmp QT_QPA_PLATFORM=offscreen SCRIVET_CODEPAGE=UTF-8 ";
+  const std::string command = "cd " + FFolder.Path() + "p/package && env " + environment + "./setup /s /l=" +
+                              FFolder.Path() + "setup.log > /dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 42) << ReadWholeFile(FFolder.Path() + "setup.log");
+}
+
 TEST_F(PackageBuilderTest, ProblemsAreReportedWithoutAPackage) {
   EXPECT_EQ(RunCommand(""), 2);
   EXPECT_NE(FOutput.find("Usage: scrivetsetup-build"), std::string::npos);

@@ -1,0 +1,315 @@
+#include "setup/runtime/bootstrap.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "archive/test_archives.h"
+#include "setup/platform/user_interface.h"
+#include "setup/runtime/builtin_messages.h"
+#include "setup/runtime/command_line.h"
+#include "setup/runtime/setup_archive.h"
+#include "setup/runtime/setup_error.h"
+#include "setup/runtime/setup_log.h"
+#include "setup/runtime/setup_state.h"
+
+namespace setup {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class TRecordingUserInterface : public IUserInterface {
+public:
+  std::vector<TMessageBoxRequest> Boxes;
+  std::string ShowMessageBox(const TMessageBoxRequest& request) override {
+    Boxes.push_back(request);
+    return "OK";
+  }
+  std::optional<std::string> ChooseLanguage(const TLanguageRequest&) override { return std::nullopt; }
+  std::optional<std::string> BrowseForFolder(const TFolderRequest&) override { return std::nullopt; }
+};
+
+class TRecordingSplash : public ISplashScreens {
+public:
+  std::vector<std::string> Calls;
+  bool Shown = false;
+  void Show(const std::string& picture, const std::string& caption, const std::string& text) override {
+    Calls.push_back("show " + picture + " | " + caption + " | " + text);
+    Shown = true;
+  }
+  bool PreparingShown() const override { return Shown; }
+  void SetProgress(int maximum, int position) override {
+    Calls.push_back("progress " + std::to_string(maximum) + " " + std::to_string(position));
+  }
+  void StepProgress() override { Calls.push_back("step"); }
+  void Close() override {
+    if (Shown) Calls.push_back("close");
+    Shown = false;
+  }
+  std::uintptr_t OwnerHandle() const override { return Shown ? 77 : 0; }
+};
+
+// The script side: records what the bootstrap hands over and what the support folder holds when
+// the script runs.
+class TFakeScript : public IBootstrapScript {
+public:
+  std::string Payload;
+  bool PayloadFileWasPrivate = false;
+  std::vector<std::pair<int, std::string>> Dialogs = {{0, "welcome"}, {2, "finish"}};
+  std::vector<std::string> Calls;
+  std::vector<std::string> SupportFilesAtRun;
+  std::function<TScriptOutcome()> Run = [] { return TScriptOutcome::Finished; };
+
+  void LoadScript(const std::string& payloadFile) override {
+    Payload = ReadAll(payloadFile);
+    struct stat info {};
+    PayloadFileWasPrivate = ::stat(payloadFile.c_str(), &info) == 0 && (info.st_mode & 077) == 0;
+    Calls.push_back("load " + fs::path(payloadFile).filename().string());
+  }
+  std::vector<std::pair<int, std::string>> DialogsToPreload() const override { return Dialogs; }
+  void PrepareDialogHost(const std::string& supportFolder) override { Calls.push_back("host " + supportFolder); }
+  void PreloadDialog(const std::string& key, const std::string& path) override {
+    Calls.push_back("dialog " + key + " " + path);
+  }
+  TScriptOutcome RunScript(const std::string& databasePath) override {
+    Calls.push_back("run " + databasePath);
+    for (const auto& entry : fs::directory_iterator(fs::path(databasePath).parent_path())) {
+      SupportFilesAtRun.push_back(entry.path().filename().string());
+    }
+    std::sort(SupportFilesAtRun.begin(), SupportFilesAtRun.end());
+    return Run();
+  }
+  void ReleaseScript() override { Calls.push_back("release"); }
+};
+
+class BootstrapTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FEngine = FTemp.Path() + "engine/";
+    FTmp = FTemp.Path() + "tmp/";
+    MakeEngine();
+    SetArchiveLibrary(std::make_unique<TArchiveLibrary>(std::string(SCRIVET_BIN_DIR) + "/wdm.lib"));
+    FState.ExecutablePath = FEngine + "demo";
+    FState.EngineFolder = FEngine;
+    FState.BaseName = "demo";
+    FState.TempFolder = FTmp;
+    RestartSetupLog();
+  }
+
+  // A fresh engine folder and an empty temporary folder.
+  void MakeEngine() {
+    fs::remove_all(FEngine);
+    fs::remove_all(FTmp);
+    fs::create_directories(FEngine);
+    fs::create_directories(FTmp);
+    // An ELF program with the payload appended.
+    fs::copy_file("/bin/true", FEngine + "demo");
+    std::ofstream(FEngine + "demo", std::ios::binary | std::ios::app) << "PAYLOAD\r\n";
+    wdm_test::WriteTestArchive(FEngine + "demo.res", "zip", {{"readme.txt", "support"}, {"welcome.dfm", "form"}});
+    WriteAll(FEngine + "demo.msi", "database");
+    ::chmod((FEngine + "demo.msi").c_str(), 0444);
+  }
+  void TearDown() override {
+    SetArchiveLibrary(nullptr);
+    SetSetupLogFile("");
+  }
+
+  int Run(std::vector<std::string> args) {
+    args.push_back("/l=" + Log());
+    TBootstrap bootstrap(FState, FUserInterface, FSplash, FScript);
+    return bootstrap.Run(ParseCommandLine(args, "demo"));
+  }
+  std::string Log() const { return FTemp.Path() + "setup.log"; }
+  std::vector<std::string> LogLines() const { return Lines(ReadAll(Log())); }
+  std::vector<std::string> TmpEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FTmp)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  wdm_test::TTempFolder FTemp;
+  std::string FEngine;
+  std::string FTmp;
+  TSetupState FState;
+  TRecordingUserInterface FUserInterface;
+  TRecordingSplash FSplash;
+  TFakeScript FScript;
+};
+
+TEST_F(BootstrapTest, NormalRunGoesThroughEveryPhaseAndCleansUp) {
+  fs::create_directory(FTmp + "wdm1");
+  FScript.Run = [this] {
+    FState.ExitCode = 7;
+    return TScriptOutcome::Finished;
+  };
+  EXPECT_EQ(Run({}), 7);
+
+  EXPECT_EQ(FScript.Payload, "PAYLOAD\r\n");
+  EXPECT_TRUE(FScript.PayloadFileWasPrivate);
+  const std::string support = FTmp + "wdm2/";
+  EXPECT_EQ(FState.SupportFolder, support);
+  EXPECT_EQ(FState.DataFolder, FEngine + "data/");
+  EXPECT_EQ(FScript.Calls, (std::vector<std::string>{"load wdm.tmp", "host " + support,
+                                                     "dialog 0 " + support + "welcome.dfm",
+                                                     "dialog 2 " + support + "finish.dfm",
+                                                     "run " + support + "demo.msi", "release"}));
+  EXPECT_EQ(FScript.SupportFilesAtRun, (std::vector<std::string>{"demo.msi", "readme.txt", "welcome.dfm"}));
+  EXPECT_EQ(FSplash.Calls, (std::vector<std::string>{
+                               "show " + FEngine + "setup.bmp | Wendmoor Wizard | " + Msg(bmPreparingWizard),
+                               "progress 2 1", "step", "step", "close"}));
+  EXPECT_TRUE(FUserInterface.Boxes.empty());
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{"wdm1"});
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            "<Wendmoor>",           "  <SetupSplash>",       "    <StubSize>",
+                            "    </StubSize>",      "    <StubData>",         "    </StubData>",
+                            "    <GlobalLists>",    "    </GlobalLists>",     "    <SupportDir>",
+                            "    </SupportDir>",    "    <ExtractArchive>",   "    </ExtractArchive>",
+                            "    <ExtractResource>", "    </ExtractResource>", "    <ResourcePath>",
+                            "    </ResourcePath>",  "    <Dialogs>",          "    </Dialogs>",
+                            "  </SetupSplash>",     "  <RunScript>",          "  </RunScript>",
+                            "  <Free>",             "  </Free>",              "  <CachedSupportDir>",
+                            "  </CachedSupportDir>", "</Wendmoor>"}));
+}
+
+TEST_F(BootstrapTest, SilentAndUpdateRunsShowNoSplash) {
+  for (const char* option : {"/s", "-QN", "/update", "-UpdateSetup"}) {
+    FSplash.Calls.clear();
+    EXPECT_EQ(Run({option}), 0) << option;
+    EXPECT_TRUE(FSplash.Calls.empty()) << option;
+  }
+}
+
+TEST_F(BootstrapTest, FailuresShowTheirBoxAndLeaveAtOnce) {
+  struct Case {
+    std::string Name;
+    std::function<void()> Damage;
+    int ExitCode;
+    std::string Message;
+    std::string LastLogLine;
+    std::vector<std::string> TmpAfter;
+  };
+  const Case cases[] = {
+      {"nothing appended", [this] { fs::copy_file("/bin/true", FEngine + "demo", fs::copy_options::overwrite_existing); },
+       13, "For internal use only", "    <StubSize>", {}},
+      {"no resource archive", [this] { fs::remove(FEngine + "demo.res"); }, 14, "Setup resource not found",
+       "    <ExtractArchive>", {"wdm1"}},
+      {"damaged resource archive", [this] { WriteAll(FEngine + "demo.res", "garbage"); }, 15,
+       "Setup resource decompression failure", "    <ExtractArchive>", {"wdm1"}},
+      {"no database", [this] { fs::remove(FEngine + "demo.msi"); }, 16, "Setup database not found",
+       "    <ExtractResource>", {"wdm1"}},
+  };
+  for (const Case& c : cases) {
+    MakeEngine();
+    c.Damage();
+    FUserInterface.Boxes.clear();
+    FSplash.Calls.clear();
+    FState.SupportFolder.clear();
+    EXPECT_EQ(Run({}), c.ExitCode) << c.Name;
+    ASSERT_EQ(FUserInterface.Boxes.size(), 1u) << c.Name;
+    EXPECT_EQ(FUserInterface.Boxes[0].Text, c.Message);
+    EXPECT_EQ(FUserInterface.Boxes[0].Caption, "Wendmoor Wizard");
+    EXPECT_EQ(FUserInterface.Boxes[0].Icon, TMessageIcon::Error);
+    EXPECT_EQ(FUserInterface.Boxes[0].Owner, 77u) << "owned by the preparing window";
+    EXPECT_EQ(LogLines().back(), c.LastLogLine) << c.Name;
+    EXPECT_EQ(FSplash.Calls.back(), "close") << c.Name;
+    // The support folder of a failed extraction stays for inspection.
+    EXPECT_EQ(TmpEntries(), c.TmpAfter) << c.Name;
+    fs::remove_all(FTmp);
+    fs::create_directories(FTmp);
+
+    FUserInterface.Boxes.clear();
+    EXPECT_EQ(Run({"/s"}), c.ExitCode) << c.Name;
+    EXPECT_TRUE(FUserInterface.Boxes.empty()) << c.Name << ": silent runs show no box";
+  }
+}
+
+TEST_F(BootstrapTest, AnEscapingErrorIsShownEvenInSilentRunsAndEndsWith11) {
+  FScript.Run = []() -> TScriptOutcome { throw ESetupError("the script broke"); };
+  EXPECT_EQ(Run({"/s"}), kExitRuntimeError);
+  ASSERT_EQ(FUserInterface.Boxes.size(), 1u);
+  EXPECT_EQ(FUserInterface.Boxes[0].Text, "Runtime error in install: the script broke");
+  EXPECT_EQ(FUserInterface.Boxes[0].Owner, 0u);
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+  std::vector<std::string> log = LogLines();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+            (std::vector<std::string>{"  <RunScript>", "  <CachedSupportDir>", "  </CachedSupportDir>", "</Wendmoor>"}));
+}
+
+TEST_F(BootstrapTest, ValidationFailureEndsAtOnceWithoutLeavingTheSupportFolder) {
+  FScript.Run = [this] {
+    FState.ExitCode = 314;
+    return TScriptOutcome::ValidationFailed;
+  };
+  EXPECT_EQ(Run({"/s"}), 314);
+  EXPECT_EQ(LogLines().back(), "  <RunScript>");
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
+TEST_F(BootstrapTest, PrepareProcessFindsTheFoldersAndTheLanguageFile) {
+  // A library with a language file behind its image whose first block renames slot 2.
+  std::string library = FEngine + "wdm.lib";
+  fs::copy_file(std::string(SCRIVET_BIN_DIR) + "/wdm.lib", library);
+  std::string block;
+  for (int slot = 1; slot <= kMessageCount; ++slot) {
+    block += (slot == bmSetupResourceNotFound ? std::string("Ressource introuvable") : Msg(slot)) + "\r\n";
+  }
+  std::ofstream(library, std::ios::binary | std::ios::app) << block;
+  const char* oldTmp = std::getenv("TMPDIR");
+  std::string saved = oldTmp ? oldTmp : "";
+  std::string tmp = FTemp.Path() + "new-tmp";
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  TSetupState state;
+  TBootstrap bootstrap(state, FUserInterface, FSplash, FScript);
+  bootstrap.PrepareProcess(FEngine + "demo.run");
+  if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+
+  EXPECT_EQ(state.EngineFolder, FEngine);
+  EXPECT_EQ(state.BaseName, "demo");
+  EXPECT_EQ(state.ExecutablePath, FEngine + "demo.run");
+  EXPECT_EQ(state.TempFolder, tmp + "/");
+  EXPECT_TRUE(fs::is_directory(tmp));
+  EXPECT_EQ(Msg(bmSetupResourceNotFound), "Ressource introuvable");
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the language file is deleted after loading";
+  BuiltInMessages().ResetToDefaults();
+}
+
+TEST(ExclusiveFileTest, TakesTheNextFreeNameAndNeverFollowsALink) {
+  wdm_test::TTempFolder temp;
+  EXPECT_EQ(CreateExclusiveFile(temp.Path(), "wdm", ".tmp"), temp.Path() + "wdm.tmp");
+  fs::create_symlink("/etc/passwd", temp.Path() + "wdm1.tmp");
+  EXPECT_EQ(CreateExclusiveFile(temp.Path(), "wdm", ".tmp"), temp.Path() + "wdm2.tmp");
+  EXPECT_THROW(CreateExclusiveFile(temp.Path() + "missing/", "wdm", ".tmp"), ESetupError);
+}
+
+}  // namespace
+}  // namespace setup
