@@ -17,7 +17,7 @@ bool Searchable(const std::string& token) {
 // Bytes scanned between two looks at the progress callback, the early end and the flag sweep.
 constexpr size_t kChunk = 1 << 20;
 // Independent runs of lines scanned side by side, so that their table look-ups overlap.
-constexpr int kLanes = 4;
+constexpr int kLanes = 8;
 
 }  // namespace
 
@@ -201,27 +201,48 @@ size_t TTokenMatcher::Scan(std::string_view text, std::vector<bool>& found,
   size_t newlyFound = 0;
   for (;;) {
     const uint32_t* table = FTable.data();
-    auto step = [&](int k) {
-      uint32_t t = table[s[k] + classOf[*p[k]]];
-      if (t & kFlag) [[unlikely]] t = Slow(s[k], *p[k], t, found, newlyFound);
-      s[k] = t;
-      ++p[k];
-    };
-    // A chunk of every lane, side by side while all have bytes left in it.
+    // A chunk of every lane; the lanes go side by side while all have bytes left in it.
     const unsigned char* stop[kLanes];
     bool any = false;
+    size_t together = kChunk;
     for (int k = 0; k < kLanes; ++k) {
       stop[k] = laneEnd[k] - p[k] > static_cast<std::ptrdiff_t>(kChunk) ? p[k] + kChunk : laneEnd[k];
       any = any || p[k] < stop[k];
+      together = std::min(together, static_cast<size_t>(stop[k] - p[k]));
     }
     if (!any || newlyFound >= unfound) break;
-    size_t together = kChunk;
-    for (int k = 0; k < kLanes; ++k) together = std::min(together, static_cast<size_t>(stop[k] - p[k]));
-    for (size_t i = 0; i < together; ++i) {
-      for (int k = 0; k < kLanes; ++k) step(k);
+    {
+      // Local copies, so that the lanes live in registers.
+      const unsigned char* q[kLanes];
+      uint32_t state[kLanes];
+#pragma GCC unroll 16
+      for (int k = 0; k < kLanes; ++k) q[k] = p[k], state[k] = s[k];
+      for (size_t i = 0; i < together; ++i) {
+        uint32_t t[kLanes];
+        uint32_t flags = 0;
+#pragma GCC unroll 16
+        for (int k = 0; k < kLanes; ++k) {
+          t[k] = table[state[k] + classOf[q[k][i]]];
+          flags |= t[k];
+        }
+        if (flags & kFlag) [[unlikely]] {
+#pragma GCC unroll 16
+          for (int k = 0; k < kLanes; ++k) {
+            if (t[k] & kFlag) t[k] = Slow(state[k], q[k][i], t[k], found, newlyFound);
+          }
+        }
+#pragma GCC unroll 16
+        for (int k = 0; k < kLanes; ++k) state[k] = t[k];
+      }
+#pragma GCC unroll 16
+      for (int k = 0; k < kLanes; ++k) p[k] = q[k] + together, s[k] = state[k];
     }
     for (int k = 0; k < kLanes; ++k) {
-      while (p[k] < stop[k]) step(k);
+      for (; p[k] < stop[k]; ++p[k]) {
+        uint32_t t = table[s[k] + classOf[*p[k]]];
+        if (t & kFlag) t = Slow(s[k], *p[k], t, found, newlyFound);
+        s[k] = t;
+      }
     }
     if (FSpentSinceSweep > 16 && FSpentSinceSweep * 4 > FSpentAtSweep) ClearSpentFlags();
     if (onProgress) onProgress();

@@ -54,8 +54,9 @@ TEST(ReadFromTextFile, EmptyFileLeavesTheLineUntouched) {
 TEST(ReadFromTextFile, ReadAllJoinsTheRemainingLines) {
   TInterpreterHarness harness;
   const std::string path = harness.Temp.Write("all.txt", "\xEF\xBB\xBFone\r\ntwo\r\nthree");
-  harness.Run({Set("FILE", path), Read("$FILE$"), Read("#READALL\\$FILE$"), Note("R")});
-  EXPECT_EQ(harness.Var("R"), "two$NEWLINE$three|TRUE");
+  harness.Run({Set("FILE", path), Read("$FILE$"), Read("#READALL\\$FILE$")});
+  EXPECT_EQ(harness.Variables.GetValue("LINE"), "two$NEWLINE$three");
+  EXPECT_EQ(harness.Variables.GetValue("EOF"), "TRUE");
 }
 
 TEST(ReadFromTextFile, AnotherFileClosesTheFirst) {

@@ -62,6 +62,10 @@ private:
     SkipBlanks();
     if (AtEnd()) return TValue::Error;
     if (FText[FPos] == '(') {
+      // Every bracket costs two frames of recursion; a text nested deeper than any expression an
+      // author writes (a value full of brackets) is an error instead of a stack overflow.
+      if (FDepth >= kMaxNesting) return TValue::Error;
+      TNestingLevel level(FDepth);
       ++FPos;
       SkipBlanks();
       if (!AtEnd() && FText[FPos] == ')') {  // empty brackets
@@ -147,8 +151,16 @@ private:
     while (!AtEnd() && FText[FPos] == ' ') ++FPos;
   }
 
+  struct TNestingLevel {
+    explicit TNestingLevel(int& depth) : FDepthRef(depth) { ++FDepthRef; }
+    ~TNestingLevel() { --FDepthRef; }
+    int& FDepthRef;
+  };
+  static constexpr int kMaxNesting = 1000;  // the outer brackets added around the text included
+
   std::string FText;
   std::size_t FPos = 0;
+  int FDepth = 0;
 };
 
 TValue Evaluate(const std::string& text) {

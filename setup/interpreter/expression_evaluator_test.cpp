@@ -59,6 +59,15 @@ TEST(ExpressionEvaluatorTest, AnswerTable) {
   for (const auto& [text, answer] : rows) EXPECT_EQ(EvaluateExpression(text), answer) << text;
 }
 
+TEST(ExpressionEvaluatorTest, DeepNestingIsAnErrorNotACrash) {
+  auto nested = [](int depth) {
+    return std::string(depth, '(') + R"("a" = "a")" + std::string(depth, ')');
+  };
+  EXPECT_EQ(EvaluateExpression(nested(500)), "TRUE");
+  EXPECT_EQ(EvaluateExpression(nested(1000000)), "ERROR");
+  EXPECT_FALSE(CheckExpressionSyntax(nested(1000000)));
+}
+
 TEST(ExpressionEvaluatorTest, NumbersBeyond32BitsRaiseARuntimeError) {
   EXPECT_EQ(EvaluateExpression(R"("2147483647" > "-2147483648")"), "TRUE");
   try {

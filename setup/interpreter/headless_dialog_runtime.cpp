@@ -76,11 +76,12 @@ bool THeadlessDialogRuntime::UpdateProgressDisplay(const std::string& text, bool
     maximum = TryTextToInt64(FVariables.GetValue("DRAV_thMax")).value_or(100);
     minimum = TryTextToInt64(FVariables.GetValue("DRAV_thMin")).value_or(0);
   }
-  if (!FCurrentKey.empty() && shown != FLastProgressText) {
-    FLastProgressText = shown;
-    const std::int64_t range = maximum - minimum;
-    const std::int64_t percent = range > 0 ? (position - minimum) * 100 / range : 0;
-    FUserInterface.Note("[Progress] " + shown + " (" + std::to_string(percent) + "%)");
+  const std::int64_t range = maximum - minimum;
+  const std::int64_t percent = range > 0 ? (position - minimum) * 100 / range : 0;
+  const std::string line = "[Progress] " + shown + " (" + std::to_string(percent) + "%)";
+  if (!FCurrentKey.empty() && line != FLastProgressLine) {
+    FLastProgressLine = line;
+    FUserInterface.Note(line);
   }
   return cancel;
 }

@@ -3,7 +3,7 @@
 // The dialog runtime of runs without a display: a dialog is announced on the headless user
 // interface and answered from its answer file ("NEXT", "BACK", "CANCEL" or a control name; NEXT
 // when the answers are used up). Modeless dialogs are announced and get a window number; progress
-// is written when its text changes.
+// is written when its text or percentage changes.
 
 #include <map>
 #include <string>
@@ -48,7 +48,7 @@ private:
   std::map<std::string, TDialog> FDialogs;
   std::string FCurrentKey;
   std::uintptr_t FNextWindow = 1000;
-  std::string FLastProgressText;
+  std::string FLastProgressLine;
 };
 
 }  // namespace setup

@@ -59,7 +59,7 @@ public:
 
 private:
   // Start-up steps; false when the run ends before the main loop.
-  bool Validate();
+  TValidationResult Validate();
   bool StartUp();
   void RunMainLoop();
   void RunCycle();
@@ -89,7 +89,7 @@ private:
   }
   bool SingleInstance() const { return FScript.ExpandCompilerVariables("#SINGLEINSTANCE#") == "TRUE"; }
   TRunResult Result() const {
-    return {TRunOutcome::Finished, FServices.State.ExitCode.load()};
+    return {TRunOutcome::Finished, FServices.State.ExitCode.load(), -1, std::string()};
   }
 
   TInterpreterContext FContext;
@@ -102,9 +102,11 @@ private:
 };
 
 TRunResult TRun::Execute() {
-  if (!Validate()) {
+  const TValidationResult validation = Validate();
+  if (!validation.Ok()) {
     FServices.State.ExitCode = ValidationFailureExitCode;
-    return {TRunOutcome::ValidationFailed, ValidationFailureExitCode};
+    return {TRunOutcome::ValidationFailed, ValidationFailureExitCode, validation.FIndex,
+            validation.FMessage};
   }
   if (!StartUp()) return Result();
   try {
@@ -118,7 +120,7 @@ TRunResult TRun::Execute() {
   return Result();
 }
 
-bool TRun::Validate() {
+TValidationResult TRun::Validate() {
   WriteSetupLog("    <Variables>");
   WriteSetupLog("    </Variables>");
   WriteSetupLog("    <CompileScript>");
@@ -126,10 +128,10 @@ bool TRun::Validate() {
   const TValidationResult validation =
       ValidateScript(lists.FCommandNames, lists.FCommandIds, lists.FFlags, lists.FParameterBlock,
                      FVariables, FScript.LabelTable(), CheckExpressionSyntax);
-  if (!validation.Ok()) return false;
+  if (!validation.Ok()) return validation;
   WriteSetupLog("    </CompileScript>");
   FVariables.Clear();
-  return true;
+  return validation;
 }
 
 bool TRun::StartUp() {

@@ -22,6 +22,10 @@ enum class TRunOutcome {
 struct TRunResult {
   TRunOutcome Outcome = TRunOutcome::Finished;
   int ExitCode = 0;  // also left in services.State.ExitCode
+  // ValidationFailed: the offending command (or BalanceErrorIndex) and the message, for
+  // diagnostics only; the engine shows neither.
+  int ValidationIndex = -1;
+  std::string ValidationMessage;
 };
 
 // Exit code of a script that fails validation.

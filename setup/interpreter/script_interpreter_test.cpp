@@ -29,6 +29,11 @@ TCommandSpec ElseIf(const std::string& left, const std::string& code, const std:
   return {"Else If", {left, code, right, "FALSE"}};
 }
 TCommandSpec Else() { return {"Else", {}}; }
+TCommandSpec Dialog(const std::string& name, const std::string& result = "",
+                    const std::string& modal = "TRUE", const std::string& condition = "",
+                    const std::string& passOverWhen = "") {
+  return {"Display Dialog", {name, result, modal, condition, "", passOverWhen}};
+}
 TCommandSpec End(bool disabled = false) { return {"End", {}, disabled}; }
 
 std::vector<TCommandSpec> WithTrace(std::vector<TCommandSpec> body) {
@@ -82,7 +87,7 @@ TEST(ScriptInterpreterBlocks, RunsOnlyTheBranchesWhoseConditionHolds) {
        {If("X", "0", "2"), T("a"), {"Ignore", {}}, Else(), {"Ignore", {}}, T("b"), End()},
        "b"},
       {"wizard loop in a skipped branch",
-       {If("X", "0", "2"), {"Wizard Loop", {}}, {"Display Dialog", {"Welcome"}}, End(), End(), T("a")},
+       {If("X", "0", "2"), {"Wizard Loop", {}}, Dialog("Welcome"), End(), End(), T("a")},
        "a"},
       {"GoTo Label out of a taken branch leaves no block open",
        {If("X", "0", "1"), T("a"), {"GoTo Label", {"Later"}}, Else(), T("b"), End(),
@@ -92,13 +97,14 @@ TEST(ScriptInterpreterBlocks, RunsOnlyTheBranchesWhoseConditionHolds) {
   for (const TBlockCase& test : cases) {
     TInterpreterHarness harness;
     const TRunResult result = harness.Run(WithTrace(test.Body));
-    EXPECT_EQ(result.Outcome, TRunOutcome::Finished) << test.Title;
+    EXPECT_EQ(result.Outcome, TRunOutcome::Finished) << test.Title << ": " << result.ValidationMessage;
     EXPECT_EQ(harness.Var("TRACE"), test.Trace) << test.Title;
   }
 }
 
 TEST(ScriptInterpreterBlocks, GoToLabelJumpsBackward) {
   TInterpreterHarness harness;
+  harness.Continue = [](int counter) { return counter < 1000; };  // a fault must not hang the test
   harness.Run({Set("N", "0"),
                {"Label", {"Top"}},
                {"Mathematics", {"$N$", "1", "0", "N"}},
@@ -112,7 +118,8 @@ TEST(ScriptInterpreterBlocks, GoToLabelJumpsBackward) {
 
 TEST(ScriptInterpreterConditions, PreparesOperandsFromVariables) {
   TInterpreterHarness harness;
-  harness.Run(WithTrace({Set("A", "abc"), Set("B", "$A$"),
+  // MISSING is defined for validation by a command that never runs.
+  harness.Run(WithTrace({If("X", "0", "2"), Set("MISSING", "x"), End(), Set("A", "abc"), Set("B", "$A$"),
                          If("$A$", "0", "$B$"), T("1"), End(),           // whole reference names A
                          If("A", "4", "ABC"), T("2"), End(),             // the name itself
                          If("MISSING", "0", ""), T("3"), End(),          // undefined: empty
@@ -140,15 +147,17 @@ TEST(ScriptInterpreterWizard, MovesBetweenPagesByTheAnswers) {
        "[Dialog] One[Dialog] Two[Dialog] One[Dialog] Two", "NEXT"},
       {"Cancel on the second page", {"NEXT", "CANCEL"}, "[Dialog] One[Dialog] Two", "CANCEL"},
       {"Cancel on the first page", {"CANCEL"}, "[Dialog] One", "CANCEL"},
-      {"a custom control keeps the direction", {"NEXT", "Details", "NEXT"},
-       "[Dialog] One[Dialog] Two[Dialog] Two", "NEXT"},
+      {"a custom control keeps the direction", {"BACK", "Details", "NEXT"},
+       "[Dialog] One", "DETAILS"},
+      {"a custom control keeps the direction backwards", {"NEXT", "BACK", "Details"},
+       "[Dialog] One[Dialog] Two[Dialog] One", "DETAILS"},
   };
   for (const TWizardCase& test : cases) {
     TInterpreterHarness harness;
     harness.Run({{"Wizard Loop", {}},
-                 {"Display Dialog", {"One", "RESULT", "TRUE"}},
+                 Dialog("One", "RESULT"),
                  {"Comment", {}},
-                 {"Display Dialog", {"Two", "RESULT", "TRUE"}},
+                 Dialog("Two", "RESULT"),
                  End(),
                  Set("AFTER", "$RESULT$")},
                 test.Answers);
@@ -167,9 +176,9 @@ TEST(ScriptInterpreterWizard, PassesOverPagesWhoseConditionMatches) {
   // Page Two is passed over while SKIP reads true, going forward and back.
   harness.Run({Set("SKIP", "TRUE"),
                {"Wizard Loop", {}},
-               {"Display Dialog", {"One", "", "TRUE"}},
-               {"Display Dialog", {"Two", "", "TRUE", "SKIP", "", "TRUE"}},
-               {"Display Dialog", {"Three", "", "TRUE"}},
+               Dialog("One"),
+               Dialog("Two", "", "TRUE", "SKIP", "TRUE"),
+               Dialog("Three"),
                End()},
               {"NEXT", "BACK", "NEXT", "NEXT"});
   EXPECT_NE(harness.Output().find("[Dialog] One\n[Answer] NEXT (answer file)\n[Dialog] Three\n"
@@ -184,8 +193,8 @@ TEST(ScriptInterpreterWizard, SilentRunGoesStraightThrough) {
   harness.State.CommandLineVariables = {};
   harness.Run({Set("SILENT", "TRUE"),
                {"Wizard Loop", {}},
-               {"Display Dialog", {"One", "R1", "TRUE"}},
-               {"Display Dialog", {"Two", "R2", "TRUE"}},
+               Dialog("One", "R1"),
+               Dialog("Two", "R2"),
                End(),
                Set("AFTER", "done")},
               {"BACK"});
@@ -197,7 +206,7 @@ TEST(ScriptInterpreterWizard, SilentRunGoesStraightThrough) {
 
 TEST(ScriptInterpreterDialogs, ModelessDialogServesAsProgressDisplay) {
   TInterpreterHarness harness;
-  harness.Run({{"Display Dialog", {"Progress", "R", "FALSE"}},
+  harness.Run({Dialog("Progress", "R", "FALSE"),
                Set("HANDLE", "$WINDOWHANDLE$"),
                Set("PROGRESSTEXT", "Copying"),
                Set("PROGRESS", "40"),
@@ -214,7 +223,7 @@ TEST(ScriptInterpreterDialogs, ModelessDialogServesAsProgressDisplay) {
 
 TEST(ScriptInterpreterDialogs, ProgressThatIsNotANumberIsARuntimeError) {
   TInterpreterHarness harness;
-  harness.Run({{"Display Dialog", {"Progress", "", "FALSE"}}, Set("PROGRESS", "half"), Set("AFTER", "x")});
+  harness.Run({Dialog("Progress", "", "FALSE"), Set("PROGRESS", "half"), Set("AFTER", "x")});
   EXPECT_EQ(harness.Var("AFTER"), "");
   EXPECT_NE(harness.Output().find("'half' is not a valid integer value"), std::string::npos);
 }
@@ -222,7 +231,7 @@ TEST(ScriptInterpreterDialogs, ProgressThatIsNotANumberIsARuntimeError) {
 TEST(ScriptInterpreterDialogs, DialogThatWasNeverLoadedIsARuntimeError) {
   TInterpreterHarness harness;
   harness.LoadDialogs = nullptr;
-  harness.Run({{"Display Dialog", {"Lost", "R", "TRUE"}}, Set("AFTER", "x")});
+  harness.Run({Dialog("Lost", "R"), Set("AFTER", "x")});
   EXPECT_EQ(harness.Var("AFTER"), "");
   EXPECT_NE(harness.Output().find("Dialog not loaded: Lost"), std::string::npos);
 }

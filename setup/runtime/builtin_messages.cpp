@@ -174,6 +174,11 @@ std::string EnglishLanguageNameOf(int languageId) {
   if (languageId <= 0 || primary == 0) return {};
   if (primary == 0x04) return "Chinese";
   if (primary == 0x16) return "Portuguese";
+  if (primary == 0x1A) {  // Croatian shares its primary language with Serbian and Bosnian
+    if (languageId == 1050 || languageId == 4122) return "Croatian";
+    if (languageId == 5146 || languageId == 8218) return "Bosnian";
+    return "Serbian";
+  }
   for (const TLanguageRow& row : kLanguages)
     if ((row.Id & 0x3FF) == primary) return row.Name;
   return {};

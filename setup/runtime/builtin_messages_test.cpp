@@ -165,6 +165,9 @@ TEST(LanguageTableTest, NamesAndIdentifiers) {
       {3084, "French"},    // French (Canada)
       {4100, "English"},   // Chinese (Singapore): "Chinese" is no table name
       {1058, "English"},   // Ukrainian
+      {4122, "Croatian"},  // Croatian (Bosnia and Herzegovina)
+      {2074, "English"},   // Serbian (Latin) shares Croatian's primary language
+      {5146, "English"},   // Bosnian (Latin) too
       {0, "English"},
   };
   for (const auto& [id, name] : others) EXPECT_EQ(LanguageNameOf(id), name) << id;

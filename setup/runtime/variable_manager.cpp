@@ -56,6 +56,22 @@ std::string ReplaceAll(const std::string& text, const std::string& from, const s
   return result;
 }
 
+// True when the "//" at `at` ends a URL scheme such as "http:" or "file:": a letter, at least one
+// more letter, digit, "+", "-" or ".", then ":". Such a pair is part of an address, not a doubled
+// folder delimiter. A drive ("C:") is no scheme.
+bool FollowsUrlScheme(const std::string& text, std::size_t at) {
+  if (at < 3 || text[at - 1] != ':') return false;
+  auto isSchemeChar = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '-' || c == '.';
+  };
+  std::size_t start = at - 1;
+  while (start > 0 && isSchemeChar(text[start - 1])) --start;
+  const char first = text[start];
+  const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+  return letter && at - 1 - start >= 2;
+}
+
 // Holds the store's lock for readers only when reads are locked.
 class TReadGuard {
 public:
@@ -224,11 +240,20 @@ std::string TVariableManager::ExpandQuoted(const std::string& text) const {
 }
 
 std::string TVariableManager::ExpandPath(const std::string& text) const {
-  std::string path = ToFileSystemPath(Expand(text));
-  bool network = path.size() >= 2 && path[0] == '/' && path[1] == '/';
-  path = ReplaceAll(path, "//", "/");
-  if (network) path.insert(0, 1, '/');
-  return path;
+  const std::string path = ToFileSystemPath(Expand(text));
+  const bool network = path.size() >= 2 && path[0] == '/' && path[1] == '/';
+  std::string reduced;
+  if (network) reduced += '/';
+  std::size_t i = 0;
+  while (i < path.size()) {
+    if (path[i] == '/' && i + 1 < path.size() && path[i + 1] == '/') {
+      reduced += FollowsUrlScheme(path, i) ? "//" : "/";
+      i += 2;
+    } else {
+      reduced += path[i++];
+    }
+  }
+  return reduced;
 }
 
 bool TVariableManager::IsOverridden(const std::string& name, const std::string& reason) const {

@@ -63,6 +63,7 @@ public:
   // As Expand, with every inserted value between double quotes.
   std::string ExpandQuoted(const std::string& text) const;
   // Expand, "\" turned into "/", every "//" reduced to "/", and a leading "//" (network path) kept.
+  // The "//" after a URL scheme ("http://") is part of an address and stays.
   std::string ExpandPath(const std::string& text) const;
 
   // Assignment with reasons. DefineVariable: nothing for an empty name; SetVariable when the

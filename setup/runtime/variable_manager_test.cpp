@@ -101,6 +101,7 @@ TEST_F(VariableManagerTest, ExpandPathTable) {
   FStore.SetValue("DIR", "C:\\Dir\\");
   FStore.SetValue("SHARE", "\\\\server\\share");
   FStore.SetValue("HOME", "/home/user/");
+  FStore.SetValue("URL", "https://example.com/a//b");
   struct TCase {
     std::string Text, Path;
   } cases[] = {
@@ -113,6 +114,12 @@ TEST_F(VariableManagerTest, ExpandPathTable) {
       {"/a//b///c", "/a/b//c"},  // pairs are reduced once, left to right
       {"relative\\path", "relative/path"},
       {"", ""},
+      // An address keeps the pair after its scheme; the rest is reduced as usual.
+      {"$URL$", "https://example.com/a/b"},
+      {"http://host//x", "http://host/x"},
+      {"file:///opt/app", "file:///opt/app"},
+      {"C://Dir", "C:/Dir"},  // a drive is no scheme
+      {"/opt/x:/y//z", "/opt/x:/y/z"},
   };
   for (const TCase& c : cases) EXPECT_EQ(FStore.ExpandPath(c.Text), c.Path) << c.Text;
 }

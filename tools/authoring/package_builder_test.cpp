@@ -144,9 +144,12 @@ TEST_F(PackageBuilderTest, BuildsTheExampleProjectAndItsPayloadReadsBack) {
   EXPECT_NE(rebuilt.FRevisionCode, lists.FRevisionCode);
 }
 
-// The real engine runs a built package: it finds the payload, unpacks the resource archive through
-// the library, validates and runs the script, whose exit code ends the process. Everything the
-// engine might write (registry store, caches, temporary folders) goes below the test folder.
+// The real engine runs a built package: it finds the payload, loads the archive library and
+// unpacks the resource archive into its support folder (else it ends with 14 or 15), finds the
+// database (else 16), validates the script (else 314) and runs it: the script reads the unpacked
+// file and ends with the exit code that shows it found its text.
+// Everything the engine might write (registry store, caches, temporary folders) goes below the
+// test folder.
 TEST_F(PackageBuilderTest, TheEngineRunsTheBuiltPackage) {
   const std::string engine = SCRIVET_BIN_DIR "/scrivetsetup";
   if (!std::filesystem::exists(engine)) GTEST_SKIP() << "the engine is not built";
@@ -155,11 +158,12 @@ TEST_F(PackageBuilderTest, TheEngineRunsTheBuiltPackage) {
                                             "Title = Exit Test\n");
   FFolder.Write("p/support/note.txt", "unpacked");
   FFolder.Write("p/setup.script",
+                "// Terminate with Exit Code | 7\n"
                 "Read from Text File | $SUPPORTDIR$note.txt | NOTE | DONE\n"
                 "If | NOTE | 0 | unpacked\n"
                 "    Terminate with Exit Code | 42\n"
                 "End\n"
-                "Terminate with Exit Code | 7\n");
+                "Terminate with Exit Code | 8\n");
   ASSERT_EQ(RunCommand("--engine " + engine + " " + project), 0) << FOutput;
 
   const std::string sandbox = FFolder.Path() + "sandbox/";
