@@ -2,6 +2,9 @@
 //
 //   scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep]
 //
+// --repeat (default 3): rounds of every comparison; the best time of each side counts, which
+// keeps the figures steady on a busy machine.
+//
 // Generates a log file of N megabytes (default 200) with realistic line lengths and a token file
 // (default 10,000 tokens), then times, in this one run and on the same data:
 //   FILEENCODEBASE64   against  base64 -w 76
@@ -26,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -212,7 +216,7 @@ int main(int argc, char** argv) {
   std::string folder;
   size_t megabytes = 200;
   size_t tokenCount = 10000;
-  int repeat = 1;
+  int repeat = 3;
   bool keep = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -260,17 +264,29 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder + "/pieces");
   std::string pieceSource = folder + "/pieces/big.log";
   std::filesystem::create_hard_link(logName, pieceSource);
+  // Each pair runs `repeat` times, the tool first in odd rounds and Scrivet first in even ones;
+  // the best time of each side counts.
+  std::string ourEncoded = folder + "/scrivet.b64";
   for (int r = 0; r < repeat; ++r) {
-    better(rows[0].Theirs, Spawn({"base64", "-w", "76", logName}, folder + "/coreutils.b64"));
-    better(rows[0].Ours, ours("FILEENCODEBASE64 -i " + logName + " -o " + folder + "/scrivet.b64"));
-    WarmCache(folder + "/scrivet.b64");
-    better(rows[1].Theirs, Spawn({"base64", "-d", folder + "/coreutils.b64"}, folder + "/coreutils.dec"));
-    better(rows[1].Ours, ours("FILEDECODEBASE64 -i " + folder + "/scrivet.b64 -o " + folder + "/scrivet.dec"));
-    better(rows[2].Theirs, Spawn({"split", "-n", "l/10", logName, folder + "/split/piece"}, "/dev/null"));
-    better(rows[2].Ours, ours("FILEROWDIVIDE -f " + pieceSource + " -c 10"));
-    better(rows[3].Theirs, Spawn({"sh", "-c", "grep -F -o -f '" + tokenName + "' '" + logName + "' | sort -u"},
-                                 folder + "/grep.txt"));
-    better(rows[3].Ours, ours("TOKENFOUND -t " + tokenName + " -s " + logName + " -o " + folder + "/metrics.txt"));
+    bool toolFirst = r % 2 == 0;
+    auto pair = [&](TRow& row, const std::function<TMeasure()>& tool, const std::function<TMeasure()>& scrivet) {
+      if (toolFirst) better(row.Theirs, tool());
+      better(row.Ours, scrivet());
+      if (!toolFirst) better(row.Theirs, tool());
+    };
+    pair(rows[0], [&] { return Spawn({"base64", "-w", "76", logName}, folder + "/coreutils.b64"); },
+         [&] { return ours("FILEENCODEBASE64 -i " + logName + " -o " + ourEncoded); });
+    WarmCache(ourEncoded);
+    pair(rows[1], [&] { return Spawn({"base64", "-d", folder + "/coreutils.b64"}, folder + "/coreutils.dec"); },
+         [&] { return ours("FILEDECODEBASE64 -i " + ourEncoded + " -o " + folder + "/scrivet.dec"); });
+    pair(rows[2], [&] { return Spawn({"split", "-n", "l/10", logName, folder + "/split/piece"}, "/dev/null"); },
+         [&] { return ours("FILEROWDIVIDE -f " + pieceSource + " -c 10"); });
+    pair(rows[3],
+         [&] {
+           return Spawn({"sh", "-c", "grep -F -o -f '" + tokenName + "' '" + logName + "' | sort -u"},
+                        folder + "/grep.txt");
+         },
+         [&] { return ours("TOKENFOUND -t " + tokenName + " -s " + logName + " -o " + folder + "/metrics.txt"); });
   }
 
   bool ok = true;

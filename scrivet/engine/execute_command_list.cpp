@@ -1,6 +1,7 @@
 #include "scrivet/engine/execute_command_list.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "scrivet/engine/code_page.h"
 #include "scrivet/engine/option_line_parse.h"
@@ -38,8 +39,9 @@ std::string Trimmed(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
-// Number of characters of `text`: UTF-8 sequences when the process code page is UTF-8 and the text
-// is well formed, bytes otherwise (an 8-bit code page holds one character per byte).
+// Number of characters of `text` as 16-bit units: a UTF-8 sequence counts one, or two for a
+// character beyond U+FFFF, when the process code page is UTF-8 and the text is well formed; bytes
+// otherwise (an 8-bit code page holds one character per byte).
 size_t CharacterCount(const std::string& text) {
   if (!ProcessCodePageIsUtf8()) return text.size();
   size_t count = 0;
@@ -52,7 +54,7 @@ size_t CharacterCount(const std::string& text) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return text.size();
     }
     i += length;
-    ++count;
+    count += length == 4 ? 2 : 1;
   }
   return count;
 }
@@ -146,18 +148,14 @@ bool TExecuteCommandList::ParseParameters() {
 bool TExecuteCommandList::DuplicateParametersValidate() {
   Trace().TraceBegin("TExecuteCommandList.DuplicateParametersValidate");
   bool result = true;
-  std::vector<std::string> letters;
-  const int count = OptionLineParamCount();
-  for (int index = 1; index <= count; ++index) {
-    const std::string parameter = Trimmed(OptionLineParamStr(index));
+  std::unordered_set<std::string> letters;
+  // One pass over the line instead of OptionLineParamStr(index) for every index: the same texts in
+  // the same order, without reading a long line again for each of its parameters.
+  for (const std::string& token : OptionLineParams()) {
+    const std::string parameter = Trimmed(token);
     if (parameter.empty() || parameter[0] != '-' || CharacterCount(parameter) != 2) continue;
     const std::string letter = parameter.substr(1);
-    bool known = false;
-    for (const std::string& seen : letters) {
-      if (seen == letter) known = true;
-    }
-    if (!known) {
-      letters.push_back(letter);
+    if (letters.insert(letter).second) {
       Trace().cscDebugBox1().AddLine("TmpParmStr  written to list >" + letter + "<");
     } else {
       result = false;
@@ -174,9 +172,7 @@ bool TExecuteCommandList::DuplicateParametersValidate() {
 bool TExecuteCommandList::ParametersConsolidate() {
   Trace().TraceBegin("TExecuteCommandList.ParametersConsolidate");
   bool result = true;
-  const int count = OptionLineParamCount();
-  for (int index = 1; index <= count; ++index) {
-    const std::string parameter = OptionLineParamStr(index);
+  for (const std::string& parameter : OptionLineParams()) {
     Trace().cscDebugBox1().AddLine("consolidate TmpStr=" + parameter);
     if (IsParameterSwitch(parameter)) {
       FParametersList.Add(parameter + "=");

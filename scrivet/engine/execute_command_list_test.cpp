@@ -118,6 +118,8 @@ TEST_F(ExecuteCommandListTest, ParametersAreConsolidatedIntoSwitchEntries) {
       {"TOKENFOUND -t a -t b -t c -s s -s t", false, {}, {RepetitionBox("t", 7), RepetitionBox("t", 7), RepetitionBox("s", 7)}},
       {"TOKENFOUND \" -t\" a -t b", false, {}, {RepetitionBox("t", 7)}},
       {"TOKENFOUND -\xc3\xa9 1 -\xc3\xa9 2", false, {}, {RepetitionBox("\xc3\xa9", 7)}},
+      // A character beyond U+FFFF is two 16-bit units: "-" and it make three, so no switch letter.
+      {"TOKENFOUND -\xf0\x9f\x98\x80 1 -\xf0\x9f\x98\x80 2", true, {}, {}},
       // A repetition box comes first; consolidation never runs, so the loose value is not reported.
       {"FILEROWDIVIDE -f a b -f c", false, {}, {RepetitionBox("f", 7)}},
   };

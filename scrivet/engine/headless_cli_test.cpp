@@ -123,6 +123,19 @@ TEST_F(HeadlessCliTest, ScriptIsReadLikeAPageWithByteOrderMarkAndTabsAsSpaces) {
             "[Information] No valid commands were found.  No processing occured.\n");
 }
 
+TEST_F(HeadlessCliTest, BoxEndingWithALineBreakIsStillOneEmptyLineFromTheNext) {
+  // The row division lists its parameters one per line, each followed by a line break; the script
+  // has no final line break.
+  WriteFile(FFolder / "script.qvs", "FILEROWDIVIDE -f missing.txt -c 2");
+  const TRunResult result = Run("--run script.qvs");
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Out.rfind("[Information] -f=missing.txt\n-c=2\n\n[Warning] ", 0), 0u) << result.Out;
+  EXPECT_EQ(result.Out.find("\n\n\n"), std::string::npos) << result.Out;
+  const std::string closing = "\n\n[Information] Process finished.\n";
+  ASSERT_GE(result.Out.size(), closing.size());
+  EXPECT_EQ(result.Out.substr(result.Out.size() - closing.size()), closing) << result.Out;
+}
+
 TEST_F(HeadlessCliTest, TraceFileHoldsTheTraceWindowLines) {
   WriteFile(FFolder / "script.qvs", "note\r\n");
   const TRunResult result = Run("--run script.qvs --trace trace.txt");

@@ -60,6 +60,18 @@ std::string OptionLineParamStr(int index) {
   return token;
 }
 
+std::vector<std::string> OptionLineParams() {
+  std::vector<std::string> parameters;
+  std::string token;
+  int p = OptionLineNextToken(0, token);
+  for (;;) {
+    p = OptionLineNextToken(p, token);
+    if (token.empty()) break;
+    parameters.push_back(token);
+  }
+  return parameters;
+}
+
 bool IsParameterSwitch(const std::string& text) {
   // "-i", "-o" and "-e" are the Base64 commands' switches; the rest belong to the other commands,
   // and "-T" is taken as a switch although no command reads it.

@@ -8,6 +8,7 @@
 //
 // Module state: OptionLine, the text being split. Used on the user-interface thread only.
 #include <string>
+#include <vector>
 
 namespace scrivet {
 
@@ -24,6 +25,10 @@ int OptionLineParamCount();
 // The parameter with the 1-based `index` (the keyword not counted); empty for index 0 or less and
 // when there is no such parameter.
 std::string OptionLineParamStr(int index);
+
+// All parameters of OptionLine in one pass: the same texts as OptionLineParamStr(1) to
+// OptionLineParamStr(OptionLineParamCount()), without reading the line again for every index.
+std::vector<std::string> OptionLineParams();
 
 // The switches any command uses, each exactly two characters and case-sensitive:
 // "-c", "-f", "-i", "-o", "-e", "-t", "-s", "-T".

@@ -10,12 +10,14 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-// Every parameter of `line` by OptionLineParamStr, for 1 to OptionLineParamCount.
+// Every parameter of `line` by OptionLineParamStr, for 1 to OptionLineParamCount; the one-pass
+// OptionLineParams must give the same list.
 Tokens Parameters(const std::string& line) {
   OptionLine = line;
   Tokens tokens;
   const int count = OptionLineParamCount();
   for (int i = 1; i <= count; ++i) tokens.push_back(OptionLineParamStr(i));
+  EXPECT_EQ(OptionLineParams(), tokens);
   return tokens;
 }
 

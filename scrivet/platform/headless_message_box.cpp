@@ -14,7 +14,9 @@ std::string FormatHeadlessBox(TMessageKind kind, const std::string& text) {
       out += text[i];
     }
   }
-  out += '\n';
+  // A line break at the very end of the text ends its last line; it adds no empty line, so that
+  // boxes stay one empty line apart.
+  if (out.back() != '\n') out += '\n';
   return out;
 }
 

@@ -21,7 +21,8 @@ class THeadlessMessageBox : public IMessageBox {
 };
 
 // The printed form of one box without the separating empty line: "[Warning] " + text with every
-// CR LF, lone CR and lone LF turned into "\n", followed by "\n".
+// CR LF, lone CR and lone LF turned into "\n", followed by "\n" unless the text ends with a line
+// break already.
 std::string FormatHeadlessBox(TMessageKind kind, const std::string& text);
 
 }  // namespace scrivet

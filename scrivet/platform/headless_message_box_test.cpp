@@ -15,14 +15,21 @@ TEST(HeadlessMessageBoxTest, BoxesPrintKindAndTextSeparatedByOneEmptyLine) {
   THeadlessMessageBox box(out);
   box.Show(TMessageKind::Warning, "Parameter value \"b\" is wrong.\r\nA parameter switch is required.\r\nScript line with error is 3");
   box.Show(TMessageKind::Information, "Process finished.");
-  box.Show(TMessageKind::Error, "lone\rCR and lone\nLF\r\n");
+  // A listing box ends with a line break: it ends the last line and adds no second empty line.
+  box.Show(TMessageKind::Information, "-f=a.txt\r\n-c=2\r\n");
+  box.Show(TMessageKind::Error, "lone\rCR and lone\nLF\r\n\r\n");
+  box.Show(TMessageKind::Information, "");
   EXPECT_EQ(out.str(),
             "[Warning] Parameter value \"b\" is wrong.\nA parameter switch is required.\nScript line with error is 3\n"
             "\n"
             "[Information] Process finished.\n"
             "\n"
-            "[Error] lone\nCR and lone\nLF\n\n");
-  EXPECT_EQ(box.ShownCount(), 3);
+            "[Information] -f=a.txt\n-c=2\n"
+            "\n"
+            "[Error] lone\nCR and lone\nLF\n\n"
+            "\n"
+            "[Information] \n");
+  EXPECT_EQ(box.ShownCount(), 5);
 }
 
 TEST(TerminalProgressIndicatorTest, WritesNothingWhenTheStreamIsNoTerminal) {

@@ -147,8 +147,8 @@ TEST(ScriptInterpreterWizard, MovesBetweenPagesByTheAnswers) {
        "[Dialog] One[Dialog] Two[Dialog] One[Dialog] Two", "NEXT"},
       {"Cancel on the second page", {"NEXT", "CANCEL"}, "[Dialog] One[Dialog] Two", "CANCEL"},
       {"Cancel on the first page", {"CANCEL"}, "[Dialog] One", "CANCEL"},
-      {"a custom control keeps the direction", {"BACK", "Details", "NEXT"},
-       "[Dialog] One", "DETAILS"},
+      {"a custom control keeps the direction", {"Details", "NEXT"},
+       "[Dialog] One[Dialog] Two", "NEXT"},
       {"a custom control keeps the direction backwards", {"NEXT", "BACK", "Details"},
        "[Dialog] One[Dialog] Two[Dialog] One", "DETAILS"},
   };

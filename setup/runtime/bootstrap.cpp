@@ -185,7 +185,7 @@ int TBootstrap::RunFrame() {
   if (ec) throw ESetupError("Cannot read the program file " + FState.ExecutablePath);
   if (fileSize <= *stubSize) {
     ShowError("For internal use only");
-    return FState.ExitCode = kExitNoPayload;
+    return Leave(kExitNoPayload);
   }
   Log("    </StubSize>");
   Log("    <StubData>");
@@ -206,12 +206,12 @@ int TBootstrap::RunFrame() {
   Log("    <ExtractArchive>");
   if (!FileExists(FState.ResourceArchive)) {
     ShowError(Msg(bmSetupResourceNotFound));
-    return FState.ExitCode = kExitResourceMissing;
+    return Leave(kExitResourceMissing);
   }
   std::string message;
   if (!ExtractSetupArchive(FState.ResourceArchive, "", FState.SupportFolder, nullptr, {}, true, true, message)) {
     ShowError(Msg(bmSetupResourceDecompression));
-    return FState.ExitCode = kExitResourceDecompression;
+    return Leave(kExitResourceDecompression);
   }
   Log("    </ExtractArchive>");
 
@@ -220,7 +220,7 @@ int TBootstrap::RunFrame() {
   const std::string patch = FState.EngineFolder + FState.BaseName + ".msp";
   if (!FileExists(database) && !FileExists(patch)) {
     ShowError(Msg(bmSetupDatabaseNotFound));
-    return FState.ExitCode = kExitDatabaseMissing;
+    return Leave(kExitDatabaseMissing);
   }
   Log("    </ExtractResource>");
   Log("    <ResourcePath>");
@@ -253,6 +253,11 @@ int TBootstrap::RunFrame() {
   FScript.ReleaseScript();
   Log("  </Free>");
   return -1;
+}
+
+int TBootstrap::Leave(int exitCode) {
+  FState.ExitCode = exitCode;
+  return exitCode;
 }
 
 void TBootstrap::RemoveSupportFolder() {

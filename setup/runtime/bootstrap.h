@@ -108,6 +108,8 @@ private:
   // Steps 7 to 16; returns an exit code to leave at once with, or -1 to go on to the clean-up.
   int RunFrame();
   void RemoveSupportFolder();
+  // Sets the exit code of an error exit and returns it.
+  int Leave(int exitCode);
 
   TSetupState& FState;
   IUserInterface& FUserInterface;

@@ -342,20 +342,23 @@ TEST_F(SetupEndToEndTest, ScriptFailingValidationEndsWith314) {
   engine.replace(label + 2, 9, "E2ELABELY");
   WriteAll(package / "demo", engine);
   fs::permissions(package / "demo", fs::perms::owner_exec, fs::perm_options::add);
-  EXPECT_EQ(RunPackage(package, {"/s"}).ExitCode, 314);
+  // Linux keeps the low 8 bits of an exit status: 314 arrives as 58.
+  EXPECT_EQ(RunPackage(package, {"/s"}).ExitCode, 314 & 0xFF);
   EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
 }
 
 // The installed product: a record in the registry store (written with scrivetsetup-reg) and a
-// state file in the all-users engine cache.
+// state file in the engine cache - for all users when the tests run as root, else for the user.
 class MaintenanceTest : public SetupEndToEndTest {
 protected:
-  fs::path StateFile() const { return FRoot / "common" / kRevisionCode / "demo.dat"; }
+  bool AllUsers() const { return ::geteuid() == 0; }
+  fs::path CacheRoot() const { return AllUsers() ? FRoot / "common" : FRoot / "home/.local/share"; }
+  fs::path StateFile() const { return CacheRoot() / kRevisionCode / "demo.dat"; }
 
   void RegisterInstalledProduct(const std::string& packageCode) {
-    TRun reg = Start(kBin + "/scrivetsetup-reg",
-                     {"add", "HKLM\\SOFTWARE\\ScrivetSetup\\Installer\\Products\\" + kProductCode, "/v",
-                      "PackageCode", "/d", packageCode, "/f"});
+    const std::string key = AllUsers() ? "HKLM\\SOFTWARE\\ScrivetSetup\\Installer\\Products\\"
+                                       : "HKCU\\Software\\ScrivetSetup\\Installer\\Products\\";
+    TRun reg = Start(kBin + "/scrivetsetup-reg", {"add", key + kProductCode, "/v", "PackageCode", "/d", packageCode, "/f"});
     ASSERT_EQ(reg.ExitCode, 0) << reg.Output;
   }
 
@@ -365,7 +368,6 @@ protected:
 };
 
 TEST_F(MaintenanceTest, StateIsSavedAndLoadedBackOnTheNextRun) {
-  if (::geteuid() != 0) GTEST_SKIP() << "the all-users cache and machine hive need root";
   const std::string script = WriteValuesScript(
       {"MAINTENANCE", "NEEDSUPGRADE", "NEWINSTANCE", "TARGETDIR", "STARTMENU", "SERIAL", "COUNTER"}, "",
       "Set Variable | SERIAL$DRAV$DRAV$TRUE | 43\n"
@@ -401,15 +403,14 @@ TEST_F(MaintenanceTest, StateIsSavedAndLoadedBackOnTheNextRun) {
 }
 
 TEST_F(MaintenanceTest, OtherPackageOfTheProductNeedsAnUpgrade) {
-  if (::geteuid() != 0) GTEST_SKIP() << "the machine hive needs root";
   fs::path package = Build(WriteValuesScript({"MAINTENANCE", "NEEDSUPGRADE", "TARGETDIR", "ENGINECACHE"}));
   TRun fresh = RunPackage(package, {"/s", "OUT=" + Out("fresh.txt").string()});
   ASSERT_EQ(fresh.ExitCode, 0) << fresh.Output;
   auto values = ReadValues(Out("fresh.txt"));
   EXPECT_EQ(values["MAINTENANCE"], "FALSE");
   EXPECT_EQ(values["NEEDSUPGRADE"], "FALSE");
-  EXPECT_EQ(values["TARGETDIR"], (FRoot / "opt").string() + "/E2E Demo/");
-  EXPECT_EQ(values["ENGINECACHE"], (FRoot / "common").string() + "/" + kRevisionCode + "/");
+  EXPECT_EQ(values["TARGETDIR"], (AllUsers() ? FRoot / "opt" : FRoot / "home").string() + "/E2E Demo/");
+  EXPECT_EQ(values["ENGINECACHE"], CacheRoot().string() + "/" + kRevisionCode + "/");
 
   RegisterInstalledProduct("{00000000-1111-2222-3333-444444444444}");
   TRun upgrade = RunPackage(package, {"/s", "OUT=" + Out("upgrade.txt").string()});
