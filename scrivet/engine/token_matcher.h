@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scrivet/engine/large_page_allocator.h"
+
 namespace scrivet {
 
 class TTokenMatcher {
@@ -46,7 +48,7 @@ class TTokenMatcher {
   uint8_t FSpaceClass = 0;
   uint8_t FTabClass = 0;
   size_t FStateCount = 0;
-  std::vector<uint32_t> FTable;      // per state and class: offset of the target row, kFlag if it reports
+  std::vector<uint32_t, TLargePageAllocator<uint32_t>> FTable;  // per state and class: offset of the target row, kFlag if it reports
   std::vector<uint8_t> FPendingAt;   // per table offset of a row: a token it reports may be unfound
   std::vector<int32_t> FTokenAt;     // per state: a token ending there, or -1
   std::vector<int32_t> FNextSame;    // per token: another token ending in the same state, or -1

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QMimeData>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QUrl>
@@ -318,6 +320,38 @@ TEST_F(MainFormTest, WithoutPagesOnlyOpenSaveAsAndExitAreEnabled) {
   // Save As without a page does nothing.
   form->Action(cmdSaveAs)->trigger();
   EXPECT_TRUE(Dialogs.SaveDialogs.empty());
+}
+
+// Lets the event loop run until it has waited for events once (the idle time of the window).
+void RunUntilIdle() {
+  QEventLoop loop;
+  QTimer::singleShot(5, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TEST_F(MainFormTest, ContentsComesBackAtIdleTimeWhileTheHelpTabShows) {
+  auto form = MakeForm();
+  form->show();
+  form->Ribbon()->CommandTabs()->setCurrentIndex(0);
+  form->ClosePage(0);
+  EXPECT_FALSE(form->Action(cmdContents)->isEnabled());
+  RunUntilIdle();
+  EXPECT_FALSE(form->Action(cmdContents)->isEnabled());
+  form->Ribbon()->CommandTabs()->setCurrentIndex(1);
+  RunUntilIdle();
+  EXPECT_TRUE(form->Action(cmdContents)->isEnabled());
+  EXPECT_FALSE(form->Action(cmdAbout)->isEnabled());
+}
+
+TEST_F(MainFormTest, ARecentFileRemovedMeanwhileIsReported) {
+  WriteFile(Path("r.qvs"), "R\r\n");
+  auto form = MakeForm();
+  form->FileOpen1Accept(Path("r.qvs"));
+  std::filesystem::remove(Path("r.qvs"));
+  emit form->Ribbon()->RecentItemClicked(QString::fromStdString(Path("r.qvs")), 0);
+  ASSERT_EQ(Errors.size(), 1u);
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"ScrivetScript1", "r.qvs"}));
+  EXPECT_EQ(form->Ribbon()->RecentItems().size(), 1);
 }
 
 TEST_F(MainFormTest, EditorNotificationsDriveSaveCutAndCopy) {

@@ -24,7 +24,6 @@ QWidget* Group(const QString& caption, const QList<QWidget*>& buttons, bool vert
                              : static_cast<QBoxLayout*>(new QHBoxLayout);
   row->setSpacing(2);
   for (QWidget* button : buttons) row->addWidget(button);
-  row->addStretch();
   inner->addLayout(row);
   inner->addStretch(1);
   auto* label = new QLabel(caption);

@@ -32,7 +32,7 @@ TEST(EndingCommands, EndTheRunWithTheirExitCode) {
     EXPECT_EQ(harness.State.ExitCode, test.ExitCode) << test.Command.Name;
     EXPECT_EQ(harness.Var("B"), "") << test.Command.Name;
     EXPECT_EQ(harness.Restart.Calls, test.Restarts) << test.Command.Name;
-    EXPECT_EQ(harness.Host.Events.back(), "tray off") << test.Command.Name;
+    EXPECT_EQ(harness.Host.Events.back(), "balloon timer stopped") << test.Command.Name;
   }
 }
 

@@ -41,7 +41,7 @@ TEST(MessageBox, PausesTheTaskbarOrShowsTheErrorState) {
   EXPECT_EQ(harness.Var("MODE"), "MARQUEE");
   EXPECT_EQ(harness.Host.Events,
             (std::vector<std::string>{"taskbar error", "taskbar indeterminate", "taskbar paused",
-                                      "taskbar indeterminate", "tray off"}));
+                                      "taskbar indeterminate", "tray off", "balloon timer stopped"}));
 }
 
 TEST(MessageBox, SilentRunShowsNothingAndKeepsTheVariable) {
@@ -65,26 +65,32 @@ TEST(MessageBalloon, SecondsAreLimitedAndTheTaskbarIsRestoredAtExpiry) {
   EXPECT_EQ(BalloonSeconds("soon"), 10);
 
   TInterpreterHarness harness;
-  harness.Run({{"MessageBalloon", {"Ready", "Installed $TITLE$", "1", "5"}}});
+  // The balloon's time runs out before the third command.
+  harness.Continue = [&harness](int counter) {
+    if (counter == 3 && harness.Host.BalloonExpired) harness.Host.BalloonExpired();
+    return true;
+  };
+  harness.Run({{"MessageBalloon", {"Ready", "Installed $TITLE$", "1", "5"}},
+               Set("DURING", "$PROGRESSMODE$"),
+               Set("AFTER", "[$PROGRESSMODE$]")});
+  EXPECT_EQ(harness.Var("DURING"), "PAUSE");
+  EXPECT_EQ(harness.Var("AFTER"), "[]");
   EXPECT_EQ(harness.Host.Events,
             (std::vector<std::string>{"tray on: Demo", "balloon: Ready / Installed Demo / icon 1 / 10000",
-                                      "taskbar paused", "balloon timer 10000", "tray off"}));
-  EXPECT_EQ(harness.Var("PROGRESSMODE"), "PAUSE");
-  harness.Host.BalloonExpired();
-  EXPECT_EQ(harness.Var("PROGRESSMODE"), "");
-  EXPECT_EQ(harness.Host.Events.back(), "taskbar normal");
+                                      "taskbar paused", "balloon timer 10000", "taskbar normal",
+                                      "tray off", "balloon timer stopped"}));
 }
 
 TEST(SystemTray, StepsInOrderAndOnlyForExactTrue) {
   TInterpreterHarness harness;
   harness.Run({{"System Tray", {"true", "True", "", ""}}});
-  EXPECT_EQ(harness.Host.Events, std::vector<std::string>{"tray off"});
+  EXPECT_EQ(harness.Host.Events, (std::vector<std::string>{"tray off", "balloon timer stopped"}));
 
   TInterpreterHarness second;
   second.Run({{"System Tray", {"TRUE", "", "", ""}}, {"System Tray", {"", "", "", "TRUE"}}});
   EXPECT_EQ(second.Host.Events,
             (std::vector<std::string>{"tray on: Demo", "overlay on: Demo", "tray off", "overlay off",
-                                      "tray off"}));
+                                      "tray off", "balloon timer stopped"}));
 }
 
 TEST(TaskbarProgress, TwoOverridesSaveTheModeOnce) {

@@ -408,6 +408,8 @@ void TRun::ExitCleanUp() {
   CloseTextFile(FContext);
   FServices.Dialogs.ReleaseDialogs();
   FServices.HostWindow.HideTrayIcon();
+  // The balloon timer's callback refers to this run's taskbar state.
+  FServices.HostWindow.StopBalloonTimer();
 }
 
 void TRun::ExitActions() {

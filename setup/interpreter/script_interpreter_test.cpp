@@ -250,7 +250,7 @@ TEST(ScriptInterpreterErrors, RuntimeErrorShowsSourceAndEndsTheScript) {
             std::string::npos)
       << harness.Output();
   // The exit clean-up ran: the notification-area icon is gone.
-  EXPECT_EQ(harness.Host.Events.back(), "tray off");
+  EXPECT_EQ(harness.Host.Events.back(), "balloon timer stopped");
 }
 
 TEST(ScriptInterpreterErrors, SilentRuntimeErrorShowsNothing) {

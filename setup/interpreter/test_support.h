@@ -71,6 +71,10 @@ public:
   void SetTaskbarProgress(std::int64_t position, std::int64_t maximum) override;
   void SetTaskbarOverlay(bool on, const std::string& description) override;
   void StartBalloonTimer(int milliseconds, std::function<void()> expired) override;
+  void StopBalloonTimer() override {
+    Events.push_back("balloon timer stopped");
+    BalloonExpired = nullptr;
+  }
   void SetTrayActivated(std::function<void()> activated) override { Activated = std::move(activated); }
 
   std::vector<std::string> Events;

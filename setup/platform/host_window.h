@@ -34,6 +34,8 @@ public:
   // Starts the one-shot balloon timer (a running one is restarted); `expired` is called on the
   // user-interface thread when it runs out, from the message loop.
   virtual void StartBalloonTimer(int milliseconds, std::function<void()> expired) = 0;
+  // Stops the balloon timer and drops its callback (the run that started it is over).
+  virtual void StopBalloonTimer() = 0;
 
   // Called when the user clicks or double-clicks the notification-area icon.
   virtual void SetTrayActivated(std::function<void()> activated) = 0;
@@ -49,6 +51,7 @@ public:
   void SetTaskbarProgress(std::int64_t, std::int64_t) override {}
   void SetTaskbarOverlay(bool, const std::string&) override {}
   void StartBalloonTimer(int, std::function<void()>) override {}
+  void StopBalloonTimer() override {}
   void SetTrayActivated(std::function<void()>) override {}
 };
 

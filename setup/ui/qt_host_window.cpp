@@ -57,4 +57,9 @@ void TQtHostWindow::StartBalloonTimer(int milliseconds, std::function<void()> ex
   FBalloonTimer.start(milliseconds);
 }
 
+void TQtHostWindow::StopBalloonTimer() {
+  FBalloonTimer.stop();
+  FBalloonExpired = nullptr;
+}
+
 }  // namespace setup

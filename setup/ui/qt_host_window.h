@@ -30,6 +30,7 @@ public:
   void SetTaskbarProgress(std::int64_t position, std::int64_t maximum) override;
   void SetTaskbarOverlay(bool on, const std::string&) override { FOverlay = on; }
   void StartBalloonTimer(int milliseconds, std::function<void()> expired) override;
+  void StopBalloonTimer() override;
   void SetTrayActivated(std::function<void()> activated) override { FActivated = std::move(activated); }
 
   bool TrayIconVisible() const;

@@ -99,6 +99,10 @@ TEST(QtHostWindow, TrayIconBalloonTimerAndTaskbarState) {
   for (int turn = 0; turn < 1000 && !expired; ++turn) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   EXPECT_TRUE(expired);
   EXPECT_FALSE(host.BalloonTimerActive());
+
+  host.StartBalloonTimer(60000, [&] { expired = false; });
+  host.StopBalloonTimer();
+  EXPECT_FALSE(host.BalloonTimerActive());
 }
 
 }  // namespace

@@ -110,6 +110,8 @@ protected:
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    // Relative paths a broken run might write land in the test's own folder.
+    posix_spawn_file_actions_addchdir_np(&actions, FRoot.c_str());
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argvPointers;
@@ -196,6 +198,7 @@ TEST_F(SetupEndToEndTest, SilentRunWritesItsVariablesAndLeavesTheTemporaryFolder
   fs::path log = Out("setup.log");
   TRun run = RunPackage(package, {"/s", "/l=" + log.string(), "OUT=" + Out("values.txt").string(), "a=b=c"});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  ASSERT_TRUE(fs::exists(Out("values.txt"))) << "the script wrote no values; output:\n" << run.Output;
   auto values = ReadValues(Out("values.txt"));
   const std::string tmp = Tmp().string() + "/";
   EXPECT_EQ(values["TITLE"], "E2E Demo");
