@@ -1,7 +1,8 @@
 // Scrivet's file commands against the standard tools, on data this program generates.
 //
-//   scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep]
+//   scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep] [--generate-only]
 //
+// --generate-only writes the data into the folder and stops (for profiling by hand).
 // --repeat (default 3): rounds of every comparison; the best time of each side counts, which
 // keeps the figures steady on a busy machine.
 //
@@ -218,6 +219,7 @@ int main(int argc, char** argv) {
   size_t tokenCount = 10000;
   int repeat = 3;
   bool keep = false;
+  bool generateOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--dir" && i + 1 < argc) folder = argv[++i];
@@ -225,8 +227,9 @@ int main(int argc, char** argv) {
     else if (a == "--tokens" && i + 1 < argc) tokenCount = std::stoul(argv[++i]);
     else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::stoi(argv[++i]));
     else if (a == "--keep") keep = true;
+    else if (a == "--generate-only") generateOnly = keep = true;
     else {
-      std::cerr << "usage: scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep]\n";
+      std::cerr << "usage: scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep] [--generate-only]\n";
       return 2;
     }
   }
@@ -248,6 +251,7 @@ int main(int argc, char** argv) {
   std::cout << "Generating " << megabytes << " MB of log text and " << tokenCount << " tokens in " << folder
             << " ...\n";
   GenerateData(folder, megabytes, tokenCount, logName, tokenName);
+  if (generateOnly) return 0;
   double inputKb = static_cast<double>(std::filesystem::file_size(logName)) / 1024.0;
   WarmCache(logName);
   WarmCache(tokenName);

@@ -213,25 +213,22 @@ void TProcessFileRowDivide::WriteOutput() {
   Trace().TraceBegin("TProcessFileRowDivide.WriteOutput");
   ++FOutputFileNumber;
   SetOutputFileName();
-  TTextFileWriter writer(FOutputFileName);
-  writer.WriteLines(FOutputLines);
-  writer.Close();
+  FWriter = std::make_unique<TTextFileWriter>(FOutputFileName);
+  FWriter->WriteLines(FOutputLines);
   FOutputLines.clear();
   // Only the piece that holds the source's last row may keep the final CR LF, and only when the
   // source itself ended with one. With at least as many rows as pieces that is piece number "-c".
   if (!FPieceHoldsLastRow || FOriginalFileEnding != "CRLF") FixLastBytesOfFile();
+  FWriter->Close();
+  FWriter.reset();
   Trace().TraceEnd();
 }
 
 void TProcessFileRowDivide::FixLastBytesOfFile() {
   Trace().TraceBegin("TProcessFileRowDivide.FixLastBytesOfFile");
-  int fd = open(FOutputFileName.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) RaiseInOutError("Cannot open the file", FOutputFileName, errno);
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0 && ftruncate(fd, info.st_size >= 2 ? info.st_size - 2 : 0) == 0;
-  int error = errno;
-  if (close(fd) != 0 && ok) ok = false, error = errno;
-  if (!ok) RaiseInOutError("Cannot write the file", FOutputFileName, error);
+  // The piece's last two bytes, the CR LF after its last row, are still in the writer's buffer:
+  // cutting them there spares truncating the file afterwards.
+  FWriter->CutLastLineBreak();
   Trace().TraceEnd();
 }
 

@@ -6,6 +6,7 @@
 // The processor lists its parameters in an information box, refuses wrong switches or values in a
 // warning box and writes nothing then. An unreadable source, a source shorter than two bytes or a
 // piece that cannot be written raises EInOutError; pieces written before it stay.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ class TProcessFileRowDivide {
   std::string FOutputFileName;
   // True while the piece being written holds the source's last row.
   bool FPieceHoldsLastRow = false;
+  // The piece being written, open during WriteOutput.
+  std::unique_ptr<TTextFileWriter> FWriter;
 };
 
 }  // namespace scrivet

@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "scrivet/engine/code_page.h"
 #include "scrivet/engine/in_out_error.h"
 
@@ -228,24 +232,35 @@ TTextFileContent TTextFileContent::Read(const std::string& fileName) {
 }
 
 void SplitRows(std::string_view text, std::vector<std::string_view>& rows) {
-  const char* p = text.data();
-  const char* end = p + text.size();
-  auto find = [end](const char* from, char c) {
-    const void* hit = std::memchr(from, c, static_cast<size_t>(end - from));
-    return hit != nullptr ? static_cast<const char*>(hit) : end;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const char* rowStart = begin;
+  rows.reserve(rows.size() + text.size() / 64 + 1);
+  // A break at `at`; the LF of a CR LF pair has been taken with its CR and lies before rowStart.
+  auto lineBreak = [&](const char* at) {
+    if (at < rowStart) return;
+    rows.emplace_back(rowStart, static_cast<size_t>(at - rowStart));
+    rowStart = (*at == '\r' && at + 1 < end && at[1] == '\n') ? at + 2 : at + 1;
   };
-  const char* lf = p;
-  const char* cr = p;
-  bool lfKnown = false;
-  bool crKnown = false;
-  while (p < end) {
-    if (!lfKnown || lf < p) lf = find(p, '\n'), lfKnown = true;
-    if (!crKnown || cr < p) cr = find(p, '\r'), crKnown = true;
-    const char* lineBreak = std::min(lf, cr);
-    rows.emplace_back(p, static_cast<size_t>(lineBreak - p));
-    if (lineBreak == end) break;
-    p = (*lineBreak == '\r' && lineBreak + 1 < end && lineBreak[1] == '\n') ? lineBreak + 2 : lineBreak + 1;
+  const char* p = begin;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a mask of the CR and LF among them.
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i cr = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
+    while (mask != 0) {
+      lineBreak(p + __builtin_ctz(mask));
+      mask &= mask - 1;
+    }
   }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '\n' || *p == '\r') lineBreak(p);
+  }
+  if (rowStart < end) rows.emplace_back(rowStart, static_cast<size_t>(end - rowStart));
 }
 
 std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
@@ -280,6 +295,7 @@ void TTextFileWriter::WriteRaw(const char* data, size_t size) {
 void TTextFileWriter::Flush() {
   if (!FBuffer.empty()) WriteRaw(FBuffer.data(), FBuffer.size());
   FBuffer.clear();
+  FEndsWithLineBreak = false;
 }
 
 void TTextFileWriter::WriteLine(std::string_view line) {
@@ -290,6 +306,13 @@ void TTextFileWriter::WriteLine(std::string_view line) {
     FBuffer.append(line);
   }
   FBuffer.append("\r\n", 2);
+  FEndsWithLineBreak = true;
+}
+
+void TTextFileWriter::CutLastLineBreak() {
+  if (!FEndsWithLineBreak) return;
+  FBuffer.resize(FBuffer.size() - 2);
+  FEndsWithLineBreak = false;
 }
 
 void TTextFileWriter::WriteLines(const std::vector<std::string_view>& lines) {

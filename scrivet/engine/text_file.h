@@ -63,6 +63,8 @@ class TTextFileWriter {
   // Writes each line followed by CR LF. Lines that lie one after the other in memory, separated by
   // exactly CR LF, go out in one piece without copying.
   void WriteLines(const std::vector<std::string_view>& lines);
+  // Takes back the CR LF that ended the last line written (nothing when none stands last).
+  void CutLastLineBreak();
   // Flushes and closes; raises EInOutError on failure.
   void Close();
 
@@ -73,6 +75,7 @@ class TTextFileWriter {
   std::string FFileName;
   int FDescriptor = -1;
   std::string FBuffer;
+  bool FEndsWithLineBreak = false;  // the buffer ends with the CR LF of the last line
 };
 
 // Writes `lines` to `fileName` (replacing it), each followed by CR LF.

@@ -44,6 +44,38 @@ TEST_F(TextFileTest, RowsSplitAtCrLfLoneLfAndLoneCr) {
   for (const auto& c : cases) EXPECT_EQ(RowsOf(c.Bytes), c.Expected) << testing::PrintToString(c.Bytes);
 }
 
+TEST(SplitRowsTest, AgreesWithThePlainRuleOnLongRandomText) {
+  // Long enough for the block-wise scan, with CR LF pairs straddling block boundaries.
+  auto plainRows = [](const std::string& text) {
+    Rows rows;
+    std::string row;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' || text[i] == '\n') {
+        rows.push_back(row);
+        row.clear();
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      } else {
+        row += text[i];
+      }
+    }
+    if (!row.empty()) rows.push_back(row);
+    return rows;
+  };
+  unsigned seed = 7;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    size_t length = round * 7 % 500;
+    for (size_t i = 0; i < length; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const char pick[] = "ab\r\n\r\nxyz ";
+      text += pick[(seed >> 16) % 10];
+    }
+    std::vector<std::string_view> views;
+    SplitRows(text, views);
+    ASSERT_EQ(Rows(views.begin(), views.end()), plainRows(text)) << testing::PrintToString(text);
+  }
+}
+
 TEST_F(TextFileTest, TextEndsAtFirstNul) {
   EXPECT_EQ(RowsOf(std::string("a\r\nb\0c\r\nd", 9)), (Rows{"a", "b"}));
   EXPECT_EQ(RowsOf(std::string("\xFF\xFE" "a\0\n\0b\0\0\0c\0", 12)), (Rows{"a", "b"}));

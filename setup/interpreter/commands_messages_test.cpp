@@ -93,6 +93,24 @@ TEST(SystemTray, StepsInOrderAndOnlyForExactTrue) {
                                       "tray off", "balloon timer stopped"}));
 }
 
+TEST(SystemTray, ClickOnTheIconRestoresTheHiddenWindow) {
+  TInterpreterHarness harness;
+  bool activatedDuringRun = false;
+  harness.Continue = [&](int counter) {
+    if (counter == 3 && harness.Host.Activated) {
+      harness.Host.Activated();
+      activatedDuringRun = true;
+    }
+    return true;
+  };
+  harness.Run({{"Display Dialog", {"Progress", "", "FALSE", "", "", ""}},
+               {"System Tray", {"TRUE", "", "", ""}},
+               {"Hide Dialog", {}}});
+  EXPECT_TRUE(activatedDuringRun);
+  EXPECT_NE(harness.Output().find("[Dialog] Progress (modeless)"), std::string::npos);
+  EXPECT_FALSE(harness.Host.Activated);  // dropped when the run ended
+}
+
 TEST(TaskbarProgress, TwoOverridesSaveTheModeOnce) {
   TInterpreterHarness harness;
   harness.Variables.SetValue("PROGRESSMODE", "MARQUEE");

@@ -184,6 +184,11 @@ bool TRun::StartUp() {
 
   InjectCommandLineVariables(FVariables, state);
   state.Silent = TextToBool(FVariables.GetValue("SILENT"));
+  // A click on the notification-area icon brings the dialog window back.
+  FServices.HostWindow.SetTrayActivated([this] {
+    FServices.Dialogs.RestoreWindow(FContext.ModelessWindow);
+    FContext.TrayHidden = false;
+  });
   return true;
 }
 
@@ -408,8 +413,9 @@ void TRun::ExitCleanUp() {
   CloseTextFile(FContext);
   FServices.Dialogs.ReleaseDialogs();
   FServices.HostWindow.HideTrayIcon();
-  // The balloon timer's callback refers to this run's taskbar state.
+  // The callbacks refer to this run's state.
   FServices.HostWindow.StopBalloonTimer();
+  FServices.HostWindow.SetTrayActivated(nullptr);
 }
 
 void TRun::ExitActions() {

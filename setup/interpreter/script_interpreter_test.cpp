@@ -392,3 +392,65 @@ TEST(ScriptInterpreterLog, WritesThePhaseTagsInOrder) {
 
 }  // namespace
 }  // namespace setup
+
+namespace setup {
+namespace {
+
+class ScriptInterpreterLanguage : public ::testing::Test {
+protected:
+  void SetUp() override {
+    harness.Temp.Write("support/setup.mtx", "x\r\n");
+    harness.Temp.Write("support/translations.Map", "{00000000-0000-0000-0000-000000000000}\r\n");
+    harness.Temp.Write("support/translations.Original", "Hello\r\n");
+    harness.Temp.Write("support/translations.English", "Hello!\r\n");
+    harness.Temp.Write("support/translations.German", "Hallo\r\n");
+    harness.Temp.Write("support/translations.shared", "not a language\r\n");
+    lists = testing::BuildScriptLists({Set("GREETING", "Hello")});
+    lists.FOfferLanguageChoice = "TRUE";
+  }
+  TInterpreterHarness harness;
+  TScriptLists lists;
+};
+
+TEST_F(ScriptInterpreterLanguage, UserChoosesTheLanguage) {
+  harness.RunLists(lists, {"english"});
+  EXPECT_EQ(harness.Var("LANGUAGE"), "English");
+  EXPECT_EQ(harness.Var("GREETING"), "Hello!");
+  // The user's own language (German, from the locale) is preselected.
+  EXPECT_NE(harness.Output().find("[Language] Select Setup Language (English, German; default German)\n"
+                                  "Please select the language to use during the installation:\n"
+                                  "[Answer] English (answer file)\n"),
+            std::string::npos)
+      << harness.Output();
+}
+
+TEST_F(ScriptInterpreterLanguage, CancelEndsTheRunBeforeTheFirstCommand) {
+  harness.RunLists(lists, {"CANCEL"});
+  EXPECT_FALSE(harness.Variables.Exists("GREETING"));
+  EXPECT_EQ(harness.Host.Events.back(), "balloon timer stopped");
+}
+
+TEST_F(ScriptInterpreterLanguage, SilentRunTakesThePreselectedLanguage) {
+  harness.State.Silent = true;
+  harness.RunLists(lists, {"English"});
+  EXPECT_EQ(harness.Var("GREETING"), "Hallo");
+  EXPECT_EQ(harness.Output(), "");
+}
+
+TEST_F(ScriptInterpreterLanguage, MaintenanceReadsTheRecordedLanguage) {
+  harness.Cache.Maintenance = "TRUE";
+  harness.Temp.Write("cache/{REV00000-0000-0000-0000-000000000001}/setup.lan", "German\r\n");
+  harness.RunLists(lists, {"English"});
+  EXPECT_EQ(harness.Var("GREETING"), "Hallo");
+  EXPECT_EQ(harness.Output(), "");
+}
+
+TEST_F(ScriptInterpreterLanguage, WithoutTheChoiceTheDefaultLanguageIsUsed) {
+  lists.FOfferLanguageChoice = "FALSE";
+  harness.RunLists(lists);
+  EXPECT_EQ(harness.Var("LANGUAGE"), "English");
+  EXPECT_EQ(harness.Var("GREETING"), "Hello!");
+}
+
+}  // namespace
+}  // namespace setup

@@ -86,6 +86,8 @@ public:
 
   // Run state read and set by the commands.
   const TCachedProduct& Product() const { return FProduct; }
+  TComponentLists& Components() { return FServices.Components; }
+  TStringList& PersistentNames() { return FServices.PersistentNames; }
   std::string AlternateSubFolder;  // set by a patch start-up from the installed product
   std::string SourceDataFolder;    // "<engine folder>data/"
   std::string CopySource;          // in cache mode 2: where the installation data is copied from

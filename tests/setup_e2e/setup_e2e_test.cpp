@@ -350,6 +350,24 @@ TEST_F(SetupEndToEndTest, ScriptFailingValidationEndsWith314) {
   EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
 }
 
+TEST_F(SetupEndToEndTest, ShippedDemoPackageWritesItsSummary) {
+  fs::path package = FRoot / "demo-package";
+  TRun build = Start(kBin + "/scrivetsetup-build",
+                     {std::string(SCRIVET_SOURCE_DIR) + "/examples/setup/demo/setup.project", "--engine",
+                      kBin + "/scrivetsetup", "--output", package.string()});
+  ASSERT_EQ(build.ExitCode, 0) << build.Output;
+  TRun run = Start((package / "demo").string(), {"/s", "SUMMARY=" + Out("summary.txt").string(), "CODE=3"},
+                   {{"DEMO_GREETING", "Hi"}, {"USER", "tester"}});
+  EXPECT_EQ(run.ExitCode, 3) << run.Output;
+  std::vector<std::string> summary = Lines(ReadAll(Out("summary.txt")));
+  ASSERT_EQ(summary.size(), 8u) << ReadAll(Out("summary.txt"));
+  EXPECT_EQ(summary[0], "Scrivet Demo 1.0.0 by Scrivet Project");
+  EXPECT_EQ(summary[1], "Greeting:       Hi, tester");
+  EXPECT_EQ(summary[2], "Run:            first installation, silent");
+  EXPECT_EQ(summary[6], "Support folder: " + Tmp().string() + "/wdm1/");
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
 // The installed product: a record in the registry store (written with scrivetsetup-reg) and a
 // state file in the engine cache - for all users when the tests run as root, else for the user.
 class MaintenanceTest : public SetupEndToEndTest {
