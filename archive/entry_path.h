@@ -20,6 +20,12 @@ TEntryPath CleanEntryPath(const std::string& name, std::string& relative);
 // resolves, lexically, to a place inside the destination. Absolute targets never do.
 bool LinkTargetInside(const std::string& entryRelative, const std::string& target);
 
+// True when "relativePath" (below "destination", a real folder path ending in "/"), resolved
+// component by component through the symbolic links that exist on disk, never leaves the
+// destination. Components that do not exist are taken lexically. Catches links that are harmless
+// one by one but lead out together ("d" -> ".", "l" -> "d/../x"), and links planted beforehand.
+bool ResolvesInside(const std::string& destination, const std::string& relativePath);
+
 // True when the name contains a pattern character ("*", "?" or "[").
 bool IsPattern(const std::string& name);
 

@@ -1,6 +1,11 @@
 #include "archive/entry_path.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
 
 namespace wdm {
 namespace {
@@ -53,6 +58,36 @@ TEST(LinkTargetInsideTest, ResolvesFromTheLinksFolder) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(LinkTargetInside(c.Entry, c.Target), c.Inside) << c.Entry << " -> " << c.Target;
+}
+
+TEST(ResolvesInsideTest, FollowsTheLinksOnDisk) {
+  char pattern[] = "/tmp/wdm-resolve-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string root = std::string(pattern) + "/";
+  const std::string destination = root + "dest/";
+  ASSERT_EQ(mkdir(destination.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((destination + "sub").c_str(), 0700), 0);
+  ASSERT_EQ(symlink(".", (destination + "here").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (destination + "down").c_str()), 0);
+  ASSERT_EQ(symlink(root.c_str(), (destination + "planted").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (destination + "loop").c_str()), 0);
+  struct TCase {
+    const char* Path;
+    bool Inside;
+  } cases[] = {
+      {"sub/file", true},
+      {"missing/../file", true},
+      {"here/sub", true},
+      {"down/../sub", true},
+      {"here/..", false},
+      {"here/../dest/sub", false},
+      {"down/../..", false},
+      {"planted", false},
+      {"planted/dest", false},
+      {"loop", false},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(ResolvesInside(destination, c.Path), c.Inside) << c.Path;
+  ASSERT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 
 }  // namespace

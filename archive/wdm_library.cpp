@@ -264,6 +264,7 @@ int Extract(const TExtraction& job, const TSZW_TARGETFILES* targets) {
                                                    ARCHIVE_EXTRACT_SECURE_NODOTDOT);
 
   std::int64_t done = 0;
+  std::vector<std::string> links;  // symbolic links written, checked again at the end
   archive_entry* entry = nullptr;
   for (bool first = true; NextHeader(reader.get(), entry, first); first = false) {
     const std::string name = EntryName(entry);
@@ -279,13 +280,19 @@ int Extract(const TExtraction& job, const TSZW_TARGETFILES* targets) {
     }
     if (kind == TEntryKind::SymbolicLink) {
       const char* target = archive_entry_symlink(entry);
-      if (target == nullptr || !wdm::LinkTargetInside(relative, target)) Fail(WDM_ERROR_UNSAFE_ENTRY);
+      const std::size_t slash = relative.rfind('/');
+      const std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash + 1);
+      if (target == nullptr || !wdm::LinkTargetInside(relative, target) ||
+          !wdm::ResolvesInside(job.FDestination, folder + target))
+        Fail(WDM_ERROR_UNSAFE_ENTRY);
+      links.push_back(relative);
     }
     if (kind == TEntryKind::HardLink) {
       std::string linkRelative;
       if (wdm::CleanEntryPath(archive_entry_hardlink(entry), linkRelative) != wdm::TEntryPath::Safe)
         Fail(WDM_ERROR_UNSAFE_ENTRY);
       if (job.FNoFolders) linkRelative = BaseName(linkRelative);
+      if (!wdm::ResolvesInside(job.FDestination, linkRelative)) Fail(WDM_ERROR_UNSAFE_ENTRY);
       archive_entry_set_hardlink(entry, (job.FDestination + linkRelative).c_str());
     }
 
@@ -328,6 +335,14 @@ int Extract(const TExtraction& job, const TSZW_TARGETFILES* targets) {
     if (job.FEntryDone != nullptr && job.FEntryDone(name.c_str(), 0) == 0) Fail(WDM_ERROR_ABORTED);
   }
   if (archive_write_close(writer.get()) < ARCHIVE_WARN) Fail(WDM_ERROR_WRITE);
+  // A link checked when it was written can lead out through a link that came after it.
+  bool linksInside = true;
+  for (const std::string& link : links) {
+    if (wdm::ResolvesInside(job.FDestination, link)) continue;
+    unlink((job.FDestination + link).c_str());
+    linksInside = false;
+  }
+  if (!linksInside) Fail(WDM_ERROR_UNSAFE_ENTRY);
   if (!selection.Complete()) Fail(WDM_ERROR_ENTRY_MISSING);
   return 1;
 }

@@ -260,6 +260,10 @@ TEST_F(WdmLibraryTest, HostileArchivesNeverWriteOutsideTheDestination) {
        {{"sub/", "", TTestEntry::Folder}, {"link", "", TTestEntry::SymbolicLink, "sub"}, {"link/evil.txt", "evil"}}},
       {"hard link out", "tar", {{"hard", "", TTestEntry::HardLink, "../outside/victim.txt"}}},
       {"absolute hard link", "tar", {{"hard", "", TTestEntry::HardLink, "/etc/passwd"}}},
+      {"links that lead out together", "tar",
+       {{"d", "", TTestEntry::SymbolicLink, "."}, {"l", "", TTestEntry::SymbolicLink, "d/../outside"}}},
+      {"link made harmful by a later link", "tar",
+       {{"l", "", TTestEntry::SymbolicLink, "x/../outside"}, {"x", "", TTestEntry::SymbolicLink, "."}}},
   };
   for (const TCase& c : cases) {
     const std::string archive = FTemp.Path() + "hostile." + c.Format;
@@ -271,6 +275,7 @@ TEST_F(WdmLibraryTest, HostileArchivesNeverWriteOutsideTheDestination) {
     EXPECT_FALSE(PathExists(outside + "evil.txt")) << c.Label;
     EXPECT_FALSE(PathExists(absoluteTarget)) << c.Label;
     EXPECT_FALSE(PathExists(target + "sub/evil.txt")) << c.Label;
+    EXPECT_FALSE(PathExists(target + "l")) << c.Label;  // no link leading out stays behind
     std::string command = "rm -rf '" + target + "'";
     ASSERT_EQ(system(command.c_str()), 0);
   }
@@ -284,6 +289,14 @@ TEST_F(WdmLibraryTest, HostileArchivesNeverWriteOutsideTheDestination) {
   EXPECT_EQ(Extract(archive, target), 0);
   EXPECT_EQ(FLastError, WDM_ERROR_UNSAFE_ENTRY);
   EXPECT_FALSE(PathExists(outside + "evil.txt"));
+  // Nor does a hard link reach through it to a file outside.
+  const std::string secret = outside + "secret.txt";
+  ASSERT_EQ(system(("echo secret > '" + secret + "'").c_str()), 0);
+  const std::string hard = FTemp.Path() + "hard-through.tar";
+  WriteTestArchive(hard, "tar", {{"copy.txt", "", TTestEntry::HardLink, "link/secret.txt"}});
+  EXPECT_EQ(Extract(hard, target), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_UNSAFE_ENTRY);
+  EXPECT_FALSE(PathExists(target + "copy.txt"));
   // A planted link at the name of a file is replaced, not written through.
   ASSERT_EQ(symlink((outside + "victim.txt").c_str(), (target + "victim.txt").c_str()), 0);
   const std::string replace = FTemp.Path() + "replace.tar";

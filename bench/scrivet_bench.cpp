@@ -13,8 +13,10 @@
 //   FILEROWDIVIDE -c 10 against split -n l/10
 //   TOKENFOUND         against  grep -F -o -f tokens file | sort -u
 // Every command runs in a process of its own (this program, re-started with --child), so wall
-// time and peak memory (ru_maxrss from wait4) are measured alike for both sides. Prints the times,
-// the ratios and the peak memory, and exits with 1 when a target is missed.
+// time, processor time and peak memory (from wait4) are measured alike for both sides. Prints the
+// times, the ratios and the peak memory, and exits with 1 when a target is missed. The targets are
+// judged on wall time; the processor-time ratio is printed beside it because it stays steady on a
+// machine shared with other work.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -72,6 +74,7 @@ int RunChild(const std::string& line) {
 
 struct TMeasure {
   double Seconds = 0;
+  double CpuSeconds = 0;  // user + system, the process and the children it waited for
   long PeakKb = 0;
   int Status = 0;
 };
@@ -95,6 +98,8 @@ TMeasure Spawn(const std::vector<std::string>& argv, const std::string& outputFi
   TMeasure m;
   m.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   m.PeakKb = usage.ru_maxrss;
+  m.CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   m.Status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
   return m;
 }
@@ -315,16 +320,18 @@ int main(int argc, char** argv) {
 
   std::printf("\nInput: %.0f MB, %zu tokens (%s; grep, case-sensitive, printed %zu distinct matches)\n",
               inputKb / 1024.0, tokenCount, foundLine.c_str(), grepLines);
-  std::printf("%-30s %10s %10s %8s %8s %12s %10s\n", "command", "scrivet s", "tool s", "ratio", "target",
-              "peak MB", "peak/input");
+  std::printf("%-28s %9s %9s %7s %7s %9s %9s %7s %9s %10s\n", "command", "scrivet s", "tool s", "ratio",
+              "target", "scr. cpu", "tool cpu", "cpu rt", "peak MB", "peak/input");
   for (const TRow& row : rows) {
     double ratio = row.Ours.Seconds / row.Theirs.Seconds;
     double peakRatio = static_cast<double>(row.Ours.PeakKb) / inputKb;
     bool timeOk = ratio <= row.TargetRatio && row.Ours.Status == 0;
     bool memoryOk = !row.CheckMemory || peakRatio <= 3.0;
     ok = ok && timeOk && memoryOk;
-    std::printf("%-30s %10.3f %10.3f %8.3f %8.2f %12.1f %10.2f  %s\n", row.Name.c_str(), row.Ours.Seconds,
-                row.Theirs.Seconds, ratio, row.TargetRatio, static_cast<double>(row.Ours.PeakKb) / 1024.0, peakRatio,
+    std::printf("%-28s %9.3f %9.3f %7.3f %7.2f %9.3f %9.3f %7.3f %9.1f %10.2f  %s\n", row.Name.c_str(),
+                row.Ours.Seconds, row.Theirs.Seconds, ratio, row.TargetRatio, row.Ours.CpuSeconds,
+                row.Theirs.CpuSeconds, row.Ours.CpuSeconds / row.Theirs.CpuSeconds,
+                static_cast<double>(row.Ours.PeakKb) / 1024.0, peakRatio,
                 timeOk && memoryOk ? "ok" : (row.Ours.Status != 0 ? "FAILED TO RUN" : "MISSED"));
   }
   if (!keep) {

@@ -124,6 +124,28 @@ TEST_F(TextFileTest, WriteLinesKeepsRowsOfABufferWhetherAdjacentOrNot) {
   EXPECT_TRUE(ReadBytes(name) == "one\r\ntwo\r\n" + big + "\r\nthree\r\nfour\r\nfive\r\n");
 }
 
+TEST_F(TextFileTest, CutLastLineBreakTakesBackOnlyTheFinalCrLf) {
+  std::string name = FFolder / "out.txt";
+  std::string big(100000, 'y');
+  struct {
+    std::vector<std::string> Lines;
+    std::string Expected;
+  } cases[] = {
+      {{"a", "b"}, "a\r\nb"},
+      {{""}, ""},
+      {{}, ""},
+      {{"a", big}, "a\r\n" + big},  // the long last line goes out directly, its CR LF stays buffered
+  };
+  for (const auto& c : cases) {
+    TTextFileWriter writer(name);
+    for (const std::string& line : c.Lines) writer.WriteLine(line);
+    writer.CutLastLineBreak();
+    writer.CutLastLineBreak();
+    writer.Close();
+    EXPECT_TRUE(ReadBytes(name) == c.Expected) << c.Lines.size();
+  }
+}
+
 TEST_F(TextFileTest, MissingFilesAndFoldersRaiseInOutErrorsNamingThem) {
   std::string missing = FFolder / "missing.txt";
   try {

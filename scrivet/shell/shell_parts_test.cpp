@@ -43,6 +43,16 @@ TEST(StatusProgress, ShowsThePositionAsAPercentageOfTheRange) {
   EXPECT_EQ(bar.text().toStdString(), "Processing Status: 0%");
 }
 
+TEST(StatusProgress, TheWidestTextFitsThePanel) {
+  // In the status bar the panel is 130 pixels wide; the text must never be cut.
+  TStatusProgress bar;
+  bar.setFixedWidth(130);
+  bar.SetMaximum(4);
+  bar.SetPosition(4);
+  const int room = bar.contentsRect().width() - 2;
+  EXPECT_LE(bar.fontMetrics().horizontalAdvance(bar.text()), room) << bar.text().toStdString();
+}
+
 TEST(TraceWindow, IsAnAlwaysOnTopReadOnlyViewPlacedWhereItIsTold) {
   TTraceWindow window;
   EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);

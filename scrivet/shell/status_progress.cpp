@@ -1,5 +1,7 @@
 #include "scrivet/shell/status_progress.h"
 
+#include <QPainter>
+
 namespace scrivet {
 
 int ProgressPercent(int position, int maximum) {
@@ -15,8 +17,9 @@ QString ProgressText(int position, int maximum) {
 TStatusProgress::TStatusProgress(QWidget* parent) : QProgressBar(parent) {
   setTextVisible(true);
   setAlignment(Qt::AlignCenter);
+  // Small enough that the widest text, "Processing Status: 100%", fits the 130-pixel panel.
   QFont small = font();
-  small.setPixelSize(11);
+  small.setPixelSize(10);
   setFont(small);
   setMaximumHeight(18);
   Apply();
@@ -33,6 +36,28 @@ void TStatusProgress::SetMaximum(int maximum) {
 }
 
 QString TStatusProgress::text() const { return ProgressText(FPosition, FMaximum); }
+
+void TStatusProgress::paintEvent(QPaintEvent* event) {
+  (void)event;
+  // The style's own bar draws the text half on the saturated chunk and half beside it, which
+  // leaves it hard to read; a light tint with the text on top reads at every position.
+  QPainter painter(this);
+  const QPalette& colours = palette();
+  const QRect frame = rect().adjusted(0, 0, -1, -1);
+  painter.fillRect(rect(), colours.color(QPalette::Base));
+  const QRect inner = rect().adjusted(1, 1, -1, -1);
+  QRect filled = inner;
+  filled.setWidth(inner.width() * ProgressPercent(FPosition, FMaximum) / 100);
+  QColor tint = colours.color(QPalette::Highlight);
+  tint.setAlpha(80);
+  painter.fillRect(filled, tint);
+  painter.setPen(colours.color(QPalette::Mid));
+  painter.drawRect(frame);
+  painter.setPen(colours.color(QPalette::Text));
+  painter.setFont(font());
+  painter.drawText(inner, Qt::AlignCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, inner.width()));
+}
 
 void TStatusProgress::Apply() {
   // An empty range would make Qt draw a busy bar; show an empty bar instead.

@@ -1,6 +1,7 @@
 #pragma once
 // TStatusProgress: the progress indicator in the first panel of the main window's status bar,
-// showing "Processing Status: " and the position as a percentage of the range 0 to maximum.
+// showing "Processing Status: " and the position as a percentage of the range 0 to maximum. The
+// bar is drawn as a light tint behind the text, so the text stays readable at every position.
 #include <QProgressBar>
 #include <QString>
 
@@ -26,6 +27,9 @@ class TStatusProgress : public QProgressBar, public IProgressIndicator {
   int Position() const { return FPosition; }
 
   QString text() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void Apply();

@@ -133,10 +133,11 @@ bool TArchiveLibrary::ExtractSetupArchive(const std::string& archive, const std:
                                           std::string& message) {
   message.clear();
   try {
-    // Without names the archive is listed first, so that a damaged archive or a wrong password
-    // gives the listing's message; the extraction then takes every entry (an empty selection).
+    // Without names (null or an empty list) the archive is listed first, so that a damaged
+    // archive or a wrong password gives the listing's message; the extraction then takes every
+    // entry (an empty selection).
     std::vector<const char*> pointers;
-    if (names == nullptr) {
+    if (names == nullptr || names->empty()) {
       std::vector<std::string> listed;
       if (!ListSetupArchive(archive, password, listed, message)) return false;
     } else {

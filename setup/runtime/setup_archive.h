@@ -39,8 +39,8 @@ public:
   bool ListSetupArchive(const std::string& archive, const std::string& password,
                         std::vector<std::string>& names, std::string& message);
 
-  // Extracts the named entries (all when "names" is null: the archive is listed first and a
-  // listing failure is returned unchanged) below "destination". Flag A: existing files are
+  // Extracts the named entries (all when "names" is null or empty: the archive is listed first
+  // and a listing failure is returned unchanged) below "destination". Flag A: existing files are
   // overwritten (clear: they are kept). Flag B: entries keep their folders (clear: every file
   // lands in the destination itself). False with "#<code>" when the library fails, or with an
   // exception's message; never throws.

@@ -89,6 +89,9 @@ TEST_F(SetupArchiveTest, ExtractionFailuresAreMessagesNeverExceptions) {
   // Without names a listing failure comes back unchanged.
   EXPECT_FALSE(FLibrary.ExtractSetupArchive(FTemp.Path() + "none.res", "", target, nullptr, {}, true, true, FMessage));
   EXPECT_EQ(FMessage, "The archive file was not found");
+  const std::vector<std::string> noNames;
+  EXPECT_FALSE(FLibrary.ExtractSetupArchive(FTemp.Path() + "none.res", "", target, &noNames, {}, true, true, FMessage));
+  EXPECT_EQ(FMessage, "The archive file was not found");
 
   WriteTestArchive(FTemp.Path() + "locked.zip", "zip", {{"a.txt", "secret data"}}, "right");
   EXPECT_FALSE(FLibrary.ExtractSetupArchive(FTemp.Path() + "locked.zip", "wrong", target, nullptr, {}, true, true,

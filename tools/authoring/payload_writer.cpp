@@ -68,6 +68,12 @@ std::string WritePayload(const TScriptLists& lists, const std::string& textCodeP
   const std::string target = CodeSetOf(lists.FCodePage);
   std::string converted;
   try {
+    // The engine finds lines and section ends before it knows the code page: CR, LF, "$" and
+    // the digits of section 19 must stay single ASCII bytes (no UTF-16, no EBCDIC).
+    const std::string structure = "$0123456789\r\n";
+    if (ConvertCodePage(structure, process, target) != structure)
+      throw EAuthoringError("Code page " + lists.FCodePage +
+                            " cannot carry the setup script: it does not keep ASCII as it is; choose another CodePage");
     converted = ConvertCodePage(payload.Text(), process, target);
     if (ConvertCodePage(converted, target, process) != payload.Text())
       throw EAuthoringError("The script holds characters that code page " + lists.FCodePage +

@@ -77,6 +77,18 @@ TEST(PayloadWriterTest, RefusesWhatThePayloadCannotCarry) {
   } catch (const EAuthoringError& error) {
     EXPECT_STREQ(error.what(), "The script holds characters that code page 1252 cannot represent; choose another CodePage");
   }
+  for (const char* codePage : {"1200", "1201", "37"}) {  // UTF-16 and EBCDIC: the engine could not find the lines
+    lists = SampleLists();
+    lists.FCodePage = codePage;
+    try {
+      WritePayload(lists);
+      ADD_FAILURE() << "code page " << codePage << " accepted";
+    } catch (const EAuthoringError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("Code page ") + codePage +
+                                               " cannot carry the setup script: it does not keep ASCII as it is; "
+                                               "choose another CodePage");
+    }
+  }
 }
 
 // The engine's reading of a stored password: XOR with the position, then hexadecimal pairs with
