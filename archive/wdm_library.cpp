@@ -123,12 +123,15 @@ std::intptr_t List(const char* path, TWdmPasswordCallback callback, const char* 
     record.FileTime = FileTimeOf(archive_entry_mtime(entry));
     record.Attributes = archive_entry_filetype(entry) == AE_IFDIR ? 0x10 : 0x20;
     listing->FEntries.push_back(record);
-    // A wrong password shows only when data is read: try the first encrypted entry with data.
+    // A wrong password shows only when data is read: try the first encrypted entry with data
+    // (also when its size is not in the header, as in streamed zip entries).
     if (!passwordChecked && archive_entry_is_data_encrypted(entry) &&
-        archive_entry_filetype(entry) == AE_IFREG && archive_entry_size(entry) != 0) {
-      passwordChecked = true;
+        archive_entry_filetype(entry) == AE_IFREG &&
+        (!archive_entry_size_is_set(entry) || archive_entry_size(entry) != 0)) {
       char buffer[16384];
-      if (archive_read_data(reader.get(), buffer, sizeof(buffer)) < 0) Fail(WDM_ERROR_CANNOT_OPEN);
+      const la_ssize_t read = archive_read_data(reader.get(), buffer, sizeof(buffer));
+      if (read < 0) Fail(WDM_ERROR_CANNOT_OPEN);
+      passwordChecked = read > 0;
     }
   }
   for (std::size_t i = 0; i < listing->FEntries.size(); ++i)

@@ -16,9 +16,16 @@ cp -r "$root/examples/scrivet/." "$work/"
 (cd "$work" && "$bin/scrivet" --run demo.qvs)
 echo
 echo "== Files the demo wrote"
-(cd "$work" && ls -l out 2>/dev/null || ls -l)
+cd "$work"
+ls -l access?.log found.txt notfound.txt message_base64.txt message_copy.txt
+for f in found.txt notfound.txt message_base64.txt; do
+  echo "-- $f"
+  tr -d '\r' < "$f"
+done
+cmp message.txt message_copy.txt && echo "-- message_copy.txt is byte for byte message.txt"
+cd "$root"
 
-if [ -x "$root/scripts/run-setup-example.sh" ]; then
+if [ -f "$root/scripts/run-setup-example.sh" ]; then
   echo
   echo "== ScrivetSetup: examples/setup/demo"
   bash "$root/scripts/run-setup-example.sh"

@@ -6,6 +6,7 @@
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/data_folder_steps.h"
 #include "scrivet/shell/qt_text.h"
+#include "scrivet/shell/screen_centre.h"
 #include "scrivet/trace/data_module_debug.h"
 
 namespace scrivet {
@@ -44,6 +45,8 @@ TForm_AboutData::~TForm_AboutData() {
 
 void TForm_AboutData::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // Centred on the screen, not over the About box.
+  if (FTag == 0) MoveToScreenCentre(*this);
   if (FTag == 0) QTimer::singleShot(0, this, [this] { FormActivate(); });
 }
 

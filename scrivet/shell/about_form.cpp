@@ -14,6 +14,7 @@
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/network_identity.h"
 #include "scrivet/shell/qt_text.h"
+#include "scrivet/shell/screen_centre.h"
 #include "scrivet/trace/data_module_debug.h"
 
 namespace scrivet {
@@ -135,6 +136,13 @@ void TForm_About::FormCreate() {
   // as a key press through the shortcut override below.)
   FCodeWords.Reset();
   Debug().TraceEnd();
+}
+
+void TForm_About::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Centred on the screen, not over the main window.
+  if (!FShown) MoveToScreenCentre(*this);
+  FShown = true;
 }
 
 void TForm_About::done(int result) {

@@ -43,6 +43,7 @@ class TForm_About : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void done(int result) override;
 
  private:
@@ -61,6 +62,7 @@ class TForm_About : public QDialog {
   QLabel* FRights = nullptr;
   QLabel* FWebLink = nullptr;
   QPushButton* FOk = nullptr;
+  bool FShown = false;
 };
 
 // The key code the code words compare for a Qt key event: letters as upper-case characters, digits

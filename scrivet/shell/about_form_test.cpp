@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -123,6 +125,25 @@ TEST(AboutDataForm, ListsTheDataFolderOnActivationAndCentresOk) {
   dialog.show();
   EXPECT_EQ(dialog.OkButton()->x(), 501 / 2 - 84 / 2);
   EXPECT_EQ(dialog.OkButton()->size(), QSize(84, 26));
+}
+
+TEST(AboutDialogs, OpenCentredOnTheScreenNotOverTheirOwner) {
+  QWidget owner;
+  owner.setGeometry(0, 0, 200, 100);
+  owner.show();
+  const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+  TMainFormSettings settings;
+  settings.ApplicationPath = "/nonexistent/app/";
+  settings.CommonDataPath = "/nonexistent/common/";
+  TRecordingMessageBox messages;
+  TForm_About about(settings, messages, &owner);
+  TForm_AboutData data(settings.ApplicationPath, settings.CommonDataPath, &owner);
+  for (QWidget* dialog : std::initializer_list<QWidget*>{&about, &data}) {
+    dialog->show();
+    const QPoint centre = dialog->frameGeometry().center();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 2) << dialog->windowTitle().toStdString();
+    dialog->hide();
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "scrivet/shell/page_captions.h"
 #include "scrivet/shell/page_questions.h"
 #include "scrivet/shell/qt_text.h"
+#include "scrivet/shell/screen_centre.h"
 #include "scrivet/trace/data_module_debug.h"
 
 namespace scrivet {
@@ -59,7 +60,7 @@ TForm_Main::TForm_Main(TMainFormSettings settings) : FSettings(std::move(setting
   setObjectName(QString::fromLatin1(FormName));
   setWindowIcon(ProgramIcon());
   QFont font(QStringLiteral("Tahoma"));
-  font.setPointSize(9);
+  font.setPointSize(8);
   if (QFontInfo(font).family() == QLatin1String("Tahoma")) setFont(font);
 
   MakeAction(cmdExecute, QStringLiteral("Execute"), &TForm_Main::Action_CommandExecuteExecute);
@@ -242,18 +243,9 @@ void TForm_Main::ReadPlacement() {
   FPlacementCentred = placement.Centred;
 }
 
-void TForm_Main::ApplyCentredPlacement() {
-  const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  const QSize outer = frameGeometry().size();
-  move(area.left() + (area.width() - outer.width()) / 2,
-       area.top() + (area.height() - outer.height()) / 2);
-}
-
 void TForm_Main::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (FTag == 0 && FPlacementCentred) ApplyCentredPlacement();
+  if (FTag == 0 && FPlacementCentred) MoveToScreenCentre(*this);
   if (FTag == 0) {
     QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormActivate(); }); });
   }

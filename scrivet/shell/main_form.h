@@ -120,7 +120,6 @@ class TForm_Main : public QMainWindow {
   void ActionManager1Execute();
   void ReadPlacement();
   std::string IniFileName() const;
-  void ApplyCentredPlacement();
 
   TMainFormSettings FSettings;
   std::unique_ptr<TQtShellDialogs> FOwnDialogs;

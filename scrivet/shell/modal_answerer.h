@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ class TModalAnswerer {
       if (box == nullptr || !box->isVisible()) return;
       Titles.push_back(box->windowTitle().toStdString());
       Texts.push_back(box->text().toStdString());
+      if (WhileOpen) WhileOpen();
       QAbstractButton* button = box->button(Answer);
       if (button == nullptr) button = box->defaultButton();
       if (button == nullptr) button = box->escapeButton();
@@ -28,6 +30,8 @@ class TModalAnswerer {
   }
 
   QMessageBox::StandardButton Answer;
+  // Runs while each box is still open, after its title and text were recorded.
+  std::function<void()> WhileOpen;
   std::vector<std::string> Titles;
   std::vector<std::string> Texts;
 

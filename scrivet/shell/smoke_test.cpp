@@ -1,6 +1,7 @@
 // Starts the program as RunGui does (trace module, start-up module, main window with Qt's own
-// message boxes), opens a script through "/script", runs Execute and saves a picture of the main
-// window as <build>/scrivet_main_window.png.
+// message boxes), opens a script through "/script", runs Execute and saves two pictures of the main
+// window: <build>/scrivet_main_window_run_end.png while the closing box is open (full bar) and
+// <build>/scrivet_main_window.png after the run (indicator back at 0).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -44,22 +45,24 @@ TEST(Smoke, OpensAScriptRunsItAndShowsTheWindow) {
 
   form->Ribbon()->CommandTabs()->setCurrentIndex(0);
   {
+    // While the closing box is open the bar is full; a picture of that moment shows the panel.
     TModalAnswerer answerer;
+    std::string progressAtClosingBox;
+    answerer.WhileOpen = [&] {
+      progressAtClosingBox = form->Progress()->text().toStdString();
+      form->grab().save(QStringLiteral(SCRIVET_BIN_DIR "/../scrivet_main_window_run_end.png"));
+    };
     form->Action(cmdExecute)->trigger();
     ASSERT_FALSE(answerer.Texts.empty());
     EXPECT_EQ(answerer.Texts.back(), "Process finished.");
+    EXPECT_EQ(progressAtClosingBox, "Processing Status: 100%");
   }
   EXPECT_TRUE(std::filesystem::exists(root + "/big1.txt"));
   EXPECT_TRUE(std::filesystem::exists(root + "/big2.txt"));
+  // Once the box is closed the indicator is back at 0, and the picture shows it so.
   EXPECT_EQ(form->Progress()->text().toStdString(), "Processing Status: 0%");
-
-  form->Progress()->SetMaximum(4);
-  form->Progress()->SetPosition(3);
   QApplication::processEvents();
-  const QString picture = QStringLiteral(SCRIVET_BIN_DIR "/../scrivet_main_window.png");
-  EXPECT_TRUE(form->grab().save(picture));
-  form->Progress()->SetMaximum(0);
-  form->Progress()->SetPosition(0);
+  EXPECT_TRUE(form->grab().save(QStringLiteral(SCRIVET_BIN_DIR "/../scrivet_main_window.png")));
 
   // Closing asks nothing: the page is unchanged.
   form->close();

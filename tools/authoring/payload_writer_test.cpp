@@ -77,7 +77,7 @@ TEST(PayloadWriterTest, RefusesWhatThePayloadCannotCarry) {
   } catch (const EAuthoringError& error) {
     EXPECT_STREQ(error.what(), "The script holds characters that code page 1252 cannot represent; choose another CodePage");
   }
-  for (const char* codePage : {"1200", "1201", "37"}) {  // UTF-16 and EBCDIC: the engine could not find the lines
+  for (const char* codePage : {"1200", "1201", "IBM037"}) {  // UTF-16 and EBCDIC: the engine could not find the lines
     lists = SampleLists();
     lists.FCodePage = codePage;
     try {
