@@ -65,7 +65,7 @@ const TCommandEntry Catalogue[] = {
       {2, F::Variable, "line variable"},
       {3, F::Variable, "end-of-file variable (optional)"}}},
     {"Write to Text File", CmdWriteToTextFile,
-     {{1, F::Path, "file"}, {2, F::Expanded, "line"}, {3, F::Truth, "insert at the top"}}},
+     {{1, F::Path, "file"}, {2, F::Expanded, "line"}, {3, F::ExpandedTruth, "insert at the top"}}},
     {"Mathematics", CmdMathematics,
      {{1, F::Expanded, "operand A"},
       {2, F::Expanded, "operand B"},
@@ -180,11 +180,12 @@ std::string TCommandCall::Text(int k) const {
   TVariableManager& variables = Variables();
   switch (rule->Form) {
     case TParamForm::Raw:
+    case TParamForm::Truth:
     case TParamForm::RawNumber:
     case TParamForm::Variable:
       return raw;
     case TParamForm::Expanded:
-    case TParamForm::Truth:
+    case TParamForm::ExpandedTruth:
     case TParamForm::Number:
       return variables.Expand(raw);
     case TParamForm::Path:

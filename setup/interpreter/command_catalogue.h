@@ -25,7 +25,8 @@ enum class TParamForm {
   Path,       // expanded, a file-system path: "\" to "/", doubled separators reduced
   TextPath,   // expanded, doubled backslashes reduced to one, a leading pair kept; "\" stays
   Localized,  // translated while a language is active, then expanded
-  Truth,      // expanded, then "TRUE" in any letter case or "-1" is true
+  Truth,      // the stored text: "TRUE" in any letter case or "-1" is true, anything else false
+  ExpandedTruth,  // the same, read from the expanded text
   Number,     // expanded, then a 32-bit decimal integer (run-time error otherwise)
   RawNumber,  // the stored text as a 32-bit decimal integer (run-time error otherwise)
   Variable,   // a variable name, written NAME or $NAME$
@@ -64,8 +65,8 @@ public:
 
   // Parameter k as stored.
   std::string Raw(int k) const;
-  // Parameter k in its declared form (text forms; Truth and Number read as Expanded, RawNumber
-  // and Variable as Raw). Undeclared parameters read as Raw.
+  // Parameter k in its declared form (text forms; ExpandedTruth and Number read as Expanded;
+  // Truth, RawNumber and Variable as Raw). Undeclared parameters read as Raw.
   std::string Text(int k) const;
   bool Truth(int k) const;
   std::int32_t Number(int k) const;

@@ -71,9 +71,10 @@ TEST(WriteToTextFile, AppendsOrInsertsAndClosesTheOpenFile) {
   TInterpreterHarness harness;
   const std::string path = harness.Temp.Write("out.txt", "first\nsecond\n");
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-  harness.Run({Read(path),
+  harness.Run({Set("TOP", "TRUE"),
+               Read(path),
                {"Write to Text File", {path, "last", "FALSE"}},
-               {"Write to Text File", {path, "top", "TRUE"}},
+               {"Write to Text File", {path, "top", "$TOP$"}},  // this flag is expanded
                Read(path), Note("R"),
                {"Write to Text File", {harness.Temp.Path() + "new.txt", "only", "FALSE"}}});
   EXPECT_EQ(ReadFile(path), "top\r\nfirst\r\nsecond\r\nlast\r\n");

@@ -198,8 +198,12 @@ TEST(ReplaceString, FirstOrAllWithOrWithoutCase) {
 
   TInterpreterHarness harness;
   harness.Run({Set("T", "one$NEWLINE$two$NEWLINE$three"),
-               {"Replace String", {"$T$", "$NEWLINE$two", " and two", "FALSE", "TRUE"}}});
+               {"Replace String", {"$T$", "$NEWLINE$two", " and two", "FALSE", "TRUE"}},
+               // Truth parameters are read as stored: a reference is not "TRUE".
+               Set("ALL", "TRUE"), Set("U", "a-a-a"),
+               {"Replace String", {"U", "a", "b", "FALSE", "$ALL$"}}});
   EXPECT_EQ(harness.Var("T"), "one and two\r\nthree");
+  EXPECT_EQ(harness.Var("U"), "b-a-a");
 }
 
 TEST(ConvertCaseAndPath, ReplaceTheValue) {

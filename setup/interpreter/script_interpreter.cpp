@@ -249,9 +249,10 @@ void TRun::UpdateCacheVariables() {
                            .ReadString(hive, UninstallKey + FVariables.GetValue("TITLE"),
                                        "UninstallString")
                            .value_or(std::string());
-    // The program path stands between the first pair of double quotes.
+    // The program path stands between the first pair of double quotes; a value without quotes
+    // is taken whole.
     const std::size_t open = link.find('"');
-    link = open == std::string::npos ? std::string() : link.substr(open + 1);
+    if (open != std::string::npos) link.erase(0, open + 1);
     const std::size_t close = link.find('"');
     if (close != std::string::npos) link.erase(close);
     const std::size_t slash = link.find_last_of("/\\");

@@ -330,6 +330,36 @@ TEST(ScriptInterpreterStartUp, FailedCacheOverrideEmptiesTheVariable) {
   EXPECT_EQ(harness.Var("CACHE"), "/elsewhere/{REV00000-0000-0000-0000-000000000001}/");
 }
 
+TEST(ScriptInterpreterStartUp, CacheMode3TakesTheInstalledCopysUninstallPath) {
+  const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo";
+  const struct {
+    const char* Title;
+    const char* UserValue;  // nullptr: not written
+    const char* Link;
+    const char* Cache;
+  } cases[] = {
+      {"quoted path with arguments", "\"/opt/demo/setup\" /remove", "/opt/demo/setup", "/opt/demo/"},
+      {"a value without quotes is taken whole", "/opt/demo/setup", "/opt/demo/setup", "/opt/demo/"},
+      {"missing value", nullptr, "", ""},
+  };
+  for (const auto& test : cases) {
+    TInterpreterHarness harness;
+    if (test.UserValue != nullptr) {
+      harness.Registry->WriteValue(THive::CurrentUser, key, "UninstallString",
+                                   TRegValue::String(test.UserValue));
+    }
+    harness.Registry->WriteValue(THive::LocalMachine, key, "UninstallString",
+                                 TRegValue::String("\"/machine/demo/setup\""));
+    TScriptLists lists = testing::BuildScriptLists(
+        {Set("ALLUSERS", ""), Set("USER", "$UNINSTALLLINK$|$ENGINECACHE$"), Set("ALLUSERS", "TRUE"),
+         Set("MACHINE", "$UNINSTALLLINK$|$ENGINECACHE$")});
+    lists.FCacheMode = "3";
+    harness.RunLists(lists);
+    EXPECT_EQ(harness.Var("USER"), std::string(test.Link) + "|" + test.Cache) << test.Title;
+    EXPECT_EQ(harness.Var("MACHINE"), "/machine/demo/setup|/machine/demo/") << test.Title;
+  }
+}
+
 TEST(ScriptInterpreterStartUp, DeletesTheResumeEntry) {
   TInterpreterHarness harness;
   harness.Registry->WriteValue(THive::CurrentUser, RunOnceKey, "1234ABCD",
