@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -25,6 +26,7 @@
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/initial_variables.h"
+#include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
@@ -157,8 +159,10 @@ bool TRun::StartUp() {
     const std::string marker = state.TempFolder + RevisionCode() + ".wdm";
     const int handle = ::open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (handle < 0) {
-      // Another run holds the marker (or it cannot be made): run nothing.
-      return false;
+      // Another run holds the marker: run nothing.
+      if (errno == EEXIST) return false;
+      throw ESetupError("Cannot create the single-instance marker " + marker + ": " +
+                        std::strerror(errno));
     }
     ::close(handle);
     FContext.SingleInstanceMarker = marker;

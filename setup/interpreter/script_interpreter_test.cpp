@@ -9,6 +9,7 @@
 #include "setup/interpreter/commands_ending.h"
 #include "setup/interpreter/test_support.h"
 #include "setup/runtime/setup_log.h"
+#include "setup/runtime/setup_error.h"
 
 namespace setup {
 namespace {
@@ -306,6 +307,11 @@ TEST(ScriptInterpreterStartUp, SingleInstanceMarkerKeepsASecondRunFromRunning) {
   harness.RunLists(lists);
   EXPECT_EQ(harness.Var("A"), "1");
   EXPECT_FALSE(std::filesystem::exists(marker));  // removed by the exit clean-up
+
+  // A marker that cannot be made is an error of the start-up, not a quiet run of nothing.
+  TInterpreterHarness unwritable;
+  unwritable.State.TempFolder = unwritable.Temp.Path() + "missing/";
+  EXPECT_THROW(unwritable.RunLists(lists), ESetupError);
 }
 
 TEST(ScriptInterpreterStartUp, SetsTheRunTimeVariablesAndInjectsTheCommandLine) {
