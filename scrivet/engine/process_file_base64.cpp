@@ -2,9 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <set>
-#include <utility>
-
 #include "scrivet/engine/base64_file.h"
 #include "scrivet/trace/data_module_debug.h"
 
@@ -201,23 +198,19 @@ bool TProcessFileBase64::SequenceParameters() {
 
 bool TProcessFileBase64::OutputsSpareInputs() {
   Trace().TraceBegin(TraceName("OutputsSpareInputs"));
-  // An input is known by its full name and, since other names may lead to the same file, by its
-  // device and inode.
-  std::set<std::string> inputNames;
-  std::set<std::pair<dev_t, ino_t>> inputNodes;
-  for (const std::string& input : FFileSearch->FFileList) {
-    inputNames.insert(ExpandFileName(input));
-    struct stat info {};
-    if (stat(input.c_str(), &info) == 0) inputNodes.insert({info.st_dev, info.st_ino});
-  }
+  // The output is written while its input is read, so an output that is its own input would be
+  // emptied before it is read. The same file may stand under another name: compare the device and
+  // inode too. (An output that replaces another input of the line is an ordinary replacement.)
   std::string output = FParametersList.Values("-o");
   std::string extension = FParametersList.Values("-e");
   std::string clashes;
   for (const std::string& input : FFileSearch->FFileList) {
     std::string name = OutputNameFor(input, FOutputIsFolder, FOutputIsFile, FExtensionGiven, output, extension);
-    struct stat info {};
-    bool clash = inputNames.count(ExpandFileName(name)) > 0 ||
-                 (stat(name.c_str(), &info) == 0 && inputNodes.count({info.st_dev, info.st_ino}) > 0);
+    struct stat inputInfo {};
+    struct stat outputInfo {};
+    bool clash = ExpandFileName(name) == ExpandFileName(input) ||
+                 (stat(input.c_str(), &inputInfo) == 0 && stat(name.c_str(), &outputInfo) == 0 &&
+                  inputInfo.st_dev == outputInfo.st_dev && inputInfo.st_ino == outputInfo.st_ino);
     if (clash) clashes += "    " + kQuote + input + kQuote + " -> " + kQuote + name + kQuote + kCrLf;
   }
   if (!clashes.empty()) {

@@ -5,8 +5,8 @@
 // Without "-o" and "-e" each output goes beside its input as "<name>_base64<.ext>".
 //
 // The processor lists its parameters in an information box, refuses wrong switches or values in a
-// warning box and converts nothing then. A line whose output would replace one of its own input
-// files is refused as a whole before anything is written. An input that cannot be read or an output
+// warning box and converts nothing then. A line where an input's output would be that input itself
+// is refused as a whole before anything is written. An input that cannot be read or an output
 // that cannot be written raises EInOutError; outputs written before it stay.
 #include <memory>
 #include <string>
@@ -48,7 +48,7 @@ class TProcessFileBase64 {
   void AuthenticateOutput(const std::string& value);
   void AuthenticateExtension(const std::string& value);
   bool SequenceParameters();
-  // Refuses the line when an output name would replace one of the line's input files.
+  // Refuses the line when an input's output would be that same file.
   bool OutputsSpareInputs();
   void SetInputFileName(const std::string& name);
   void SetOutputFileName();

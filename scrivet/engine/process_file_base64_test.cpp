@@ -201,13 +201,24 @@ TEST_F(Base64ProcessorTest, AnOutputThatWouldReplaceAnInputIsRefusedAndNothingIs
                             "    \"" + FNotes + "\" -> \"" + FNotes + "\"\r\n"}));
     EXPECT_EQ(ReadBytes(FNotes), notesBefore);
   }
-  // The output of one input would replace another input of the same line.
-  std::string second = FFolder.Write("data/notes_base64.txt", "second");
+  // Another name of the same file.
+  std::filesystem::create_symlink(FNotes, FFolder / "out/link.txt");
   FBoxes.Boxes.clear();
+  Encode({"-i=" + FNotes, "-o=" + FFolder / "out/link.txt"});
+  ASSERT_EQ(FBoxes.Boxes.size(), 2u);
+  EXPECT_NE(FBoxes.Boxes[1].Text.find(" -> \"" + FFolder / "out/link.txt" + "\"\r\n"), std::string::npos);
+  EXPECT_EQ(ReadBytes(FNotes), notesBefore);
+}
+
+TEST_F(Base64ProcessorTest, AnOutputMayReplaceAnotherInputOfTheLine) {
+  // Encoding a folder a second time: notes.txt's output replaces the input notes_base64.txt, which
+  // is itself encoded into notes_base64_base64.txt. Either order of the two gives the same files.
+  std::string first = EncodeBase64(ReadBytes(FNotes));
+  std::string second = FFolder.Write("data/notes_base64.txt", first);
   Encode({"-i=" + FFolder / "data/notes*.txt"});
-  EXPECT_NE(FBoxes.Boxes.back().Text.find("\"" + FNotes + "\" -> \"" + second + "\""), std::string::npos);
-  EXPECT_EQ(ReadBytes(second), "second");
-  EXPECT_FALSE(PathExists(FFolder / "data/notes_base64_base64.txt"));
+  EXPECT_EQ(FBoxes.Boxes.size(), 1u);
+  EXPECT_EQ(ReadBytes(second), first);
+  EXPECT_EQ(ReadBytes(FFolder / "data/notes_base64_base64.txt"), EncodeBase64(first));
 }
 
 TEST_F(Base64ProcessorTest, DecodingIgnoresLineBreaksAndBlankLines) {

@@ -190,15 +190,11 @@ void TProcessFileRowDivide::TraverseInput() {
     FOutputLines.push_back(FInputLines[i]);
     ++FRowsInPiece;
     if (FRowsInPiece >= RowsForPiece(FOutputFileNumber + 1)) {
-      FPieceHoldsLastRow = i + 1 == rows;
       WriteOutput();
       FRowsInPiece = 0;
     }
   }
-  if (FRowsInPiece > 0) {
-    FPieceHoldsLastRow = true;
-    WriteOutput();
-  }
+  if (FRowsInPiece > 0) WriteOutput();
   Trace().TraceEnd();
 }
 
@@ -216,9 +212,9 @@ void TProcessFileRowDivide::WriteOutput() {
   FWriter = std::make_unique<TTextFileWriter>(FOutputFileName);
   FWriter->WriteLines(FOutputLines);
   FOutputLines.clear();
-  // Only the piece that holds the source's last row may keep the final CR LF, and only when the
-  // source itself ended with one. With at least as many rows as pieces that is piece number "-c".
-  if (!FPieceHoldsLastRow || FOriginalFileEnding != "CRLF") FixLastBytesOfFile();
+  // Only the piece numbered with the count may keep the final CR LF, and only when the source itself
+  // ended with one. With fewer rows than pieces there is no such piece: every piece loses its break.
+  if (FOutputFileNumber < FFileDivideCount || FOriginalFileEnding != "CRLF") FixLastBytesOfFile();
   FWriter->Close();
   FWriter.reset();
   Trace().TraceEnd();

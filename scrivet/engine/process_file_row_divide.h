@@ -1,7 +1,8 @@
 #pragma once
 // TProcessFileRowDivide: the FILEROWDIVIDE command. Divides one text file by rows into at most "-c"
-// numbered files beside it ("big.txt" -> "big1.txt", "big2.txt", ...). Every piece but the last
-// ends without a final line break; the last keeps CR LF only when the source ended with CR LF.
+// numbered files beside it ("big.txt" -> "big1.txt", "big2.txt", ...). Every piece but the one
+// numbered "-c" ends without a final line break; that one keeps CR LF only when the source ended
+// with CR LF. Rows are shared out as evenly as possible, the first pieces taking one row more.
 //
 // The processor lists its parameters in an information box, refuses wrong switches or values in a
 // warning box and writes nothing then. An unreadable source, a source shorter than two bytes or a
@@ -63,8 +64,6 @@ class TProcessFileRowDivide {
   int FRowsInPiece = 0;
   int FOutputFileNumber = 0;
   std::string FOutputFileName;
-  // True while the piece being written holds the source's last row.
-  bool FPieceHoldsLastRow = false;
   // The piece being written, open during WriteOutput.
   std::unique_ptr<TTextFileWriter> FWriter;
 };

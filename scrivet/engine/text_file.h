@@ -16,7 +16,8 @@
 namespace scrivet {
 
 // The decoded text of one file, held whole. Unmarked files are mapped into memory rather than
-// copied. Movable, not copyable.
+// copied: another program that shortens the file while the text is held makes the next access to
+// the lost part raise SIGBUS. Movable, not copyable.
 class TTextFileContent {
  public:
   TTextFileContent() = default;

@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -36,10 +37,31 @@ std::unique_ptr<icu::Collator> MakeCollator() {
   return collator;
 }
 
+// `utf8` as Unicode text. A byte that is not part of a well-formed sequence (a Latin-1 file read
+// in a UTF-8 locale, say) becomes a private-use character of its own, so that two tokens that
+// differ in such bytes stay apart instead of both turning into U+FFFD.
+icu::UnicodeString ToUnicode(const std::string& utf8) {
+  icu::UnicodeString text;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+  auto length = static_cast<int32_t>(utf8.size());
+  int32_t i = 0;
+  while (i < length) {
+    int32_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytes, i, length, c);
+    if (c < 0) {
+      c = 0xF700 + bytes[start];
+      i = start + 1;
+    }
+    text.append(c);
+  }
+  return text;
+}
+
 TKeyed MakeKeys(const std::string& token, icu::Collator* collator) {
   TKeyed keyed;
   keyed.Token = token;
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(CodePageToUtf8(token));
+  icu::UnicodeString text = ToUnicode(CodePageToUtf8(token));
   icu::UnicodeString folded(text);
   folded.foldCase();
   folded.toUTF8String(keyed.FoldKey);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 
 namespace scrivet {
 namespace {
@@ -48,6 +49,11 @@ TTokenMatcher::TTokenMatcher(const std::vector<std::string>& tokens) : FTokenCou
     for (char ch : tokens[i]) {
       size_t at = size_t{state} * classes + FClass[Fold(static_cast<unsigned char>(ch))];
       if (trie[at] == 0) {
+        // Table offsets are 31-bit: the flag takes the top bit.
+        if ((size_t{states} + 1) * classes > size_t{kFlag}) {
+          throw std::length_error("The tokens are too many or too long to be searched at once (" +
+                                  std::to_string(tokens.size()) + " tokens).");
+        }
         trie[at] = states++;
         trie.resize(size_t{states} * classes, 0);
         tokenAt.push_back(-1);

@@ -9,7 +9,8 @@
 // token, are never contained.
 //
 // Memory: 5 bytes per automaton state and byte class (the distinct bytes of the tokens, letters
-// counted once); 10,000 tokens of ten letters take about 20 MB.
+// counted once); 10,000 tokens of ten letters take about 20 MB. A table beyond 2^31 entries (from
+// about ten million bytes of tokens on) is refused with std::length_error.
 #include <cstdint>
 #include <functional>
 #include <string>
