@@ -20,7 +20,7 @@ cd "$work"
 ls -l access?.log found.txt notfound.txt message_base64.txt message_copy.txt
 for f in found.txt notfound.txt message_base64.txt; do
   echo "-- $f"
-  tr -d '\r' < "$f"
+  tr -d '\r' < "$f"; echo
 done
 cmp message.txt message_copy.txt && echo "-- message_copy.txt is byte for byte message.txt"
 cd "$root"

@@ -1,6 +1,7 @@
 #pragma once
 // What the script engine needs of its surroundings. The caller owns every member and keeps it alive
 // for as long as a runner or processor uses the context.
+#include "scrivet/platform/busy_cursor.h"
 #include "scrivet/platform/message_box.h"
 #include "scrivet/platform/message_pump.h"
 #include "scrivet/platform/progress_indicator.h"
@@ -11,6 +12,8 @@ struct TEngineContext {
   IMessageBox& MessageBox;
   IProgressIndicator& Progress;
   IMessagePump& Pump;
+  // The mouse cursor of the window, or null when there is none (headless runs).
+  IBusyCursor* BusyCursor = nullptr;
 };
 
 }  // namespace scrivet

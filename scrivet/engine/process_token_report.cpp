@@ -156,12 +156,15 @@ void TProcessTokenReport::SetListOfFiles() {
   FListOfFiles.clear();
   std::string folder = ExtractFilePath(search);
   std::string mask = ExtractFileName(search);
-  std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
-  if (directory) {
-    while (dirent* entry = readdir(directory.get())) {
-      std::string name = entry->d_name;
-      if (name == "." || name == ".." || !MaskMatches(mask, name)) continue;
-      if (IsFileOnly(folder + name)) FListOfFiles.push_back(folder + name);
+  {
+    TBusyCursorScope busy(FContext.BusyCursor);
+    std::unique_ptr<DIR, int (*)(DIR*)> directory(opendir(folder.c_str()), closedir);
+    if (directory) {
+      while (dirent* entry = readdir(directory.get())) {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || !MaskMatches(mask, name)) continue;
+        if (IsFileOnly(folder + name)) FListOfFiles.push_back(folder + name);
+      }
     }
   }
   FSearchedFileCount = static_cast<int>(FListOfFiles.size());

@@ -184,6 +184,24 @@ TEST_F(TokenReportTest, AnUnreadableSearchFileRaisesAndWritesNothing) {
   EXPECT_FALSE(PathExists(FMetrics));
 }
 
+// Records the cursor changes in order, and whether the search ran while the cursor was busy.
+struct TRecordingBusyCursor : IBusyCursor {
+  void ShowBusy() override { Events.push_back("busy"); }
+  void RestoreNormal() override { Events.push_back("normal"); }
+  Texts Events;
+};
+
+TEST_F(TokenReportTest, TheBusyCursorCoversTheListingAndIsRestoredWhenTheSearchFails) {
+  TRecordingBusyCursor cursor;
+  FContext.BusyCursor = &cursor;
+  Found("ERROR");
+  EXPECT_EQ(cursor.Events, (Texts{"busy", "normal"}));
+
+  cursor.Events.clear();
+  EXPECT_THROW(Run<TProcessTokenFound>({"-t=x", "-s=/proc/self/mem", "-o=" + FMetrics}), EInOutError);
+  EXPECT_EQ(cursor.Events, (Texts{"busy", "normal"}));
+}
+
 TEST_F(TokenReportTest, TracesEachStep) {
   Found("gamma");
   const Texts& lines = FTrace.View.Lines;

@@ -475,7 +475,7 @@ void TForm_Main::Action_CommandExecuteExecute() {
     return;
   }
   const std::vector<std::string> lines = page->Editor()->Lines();
-  TEngineContext context{*FDialogs, *FProgress, FPump};
+  TEngineContext context{*FDialogs, *FProgress, FPump, &FBusyCursor};
   // Execute stays disabled while the script runs; the window answers between lines.
   struct TRunEnd {
     TForm_Main* Form;

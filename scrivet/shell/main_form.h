@@ -125,6 +125,7 @@ class TForm_Main : public QMainWindow {
   std::unique_ptr<TQtShellDialogs> FOwnDialogs;
   IShellDialogs* FDialogs;
   TQtMessagePump FPump;
+  TQtBusyCursor FBusyCursor;
   TCommandStates FStates;
   std::array<QAction*, cmdCount> FActions{};
   TRibbon* FRibbon = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 
 #include "scrivet/shell/qt_text.h"
@@ -56,5 +57,9 @@ std::optional<std::string> TQtShellDialogs::OpenFileName() {
 }
 
 void TQtMessagePump::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TQtBusyCursor::ShowBusy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void TQtBusyCursor::RestoreNormal() { QGuiApplication::restoreOverrideCursor(); }
 
 }  // namespace scrivet

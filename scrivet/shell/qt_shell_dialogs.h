@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "scrivet/platform/busy_cursor.h"
 #include "scrivet/platform/message_pump.h"
 #include "scrivet/shell/shell_dialogs.h"
 
@@ -28,6 +29,13 @@ class TQtShellDialogs : public IShellDialogs {
 class TQtMessagePump : public IMessagePump {
  public:
   void ProcessMessages() override;
+};
+
+// The application-wide hourglass cursor, over every window of the program.
+class TQtBusyCursor : public IBusyCursor {
+ public:
+  void ShowBusy() override;
+  void RestoreNormal() override;
 };
 
 }  // namespace scrivet

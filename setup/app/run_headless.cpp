@@ -15,6 +15,7 @@
 #include "setup/runtime/command_line.h"
 #include "setup/runtime/setup_archive.h"
 #include "setup/runtime/setup_state.h"
+#include "setup/runtime/support_folder.h"
 #include "setup/runtime/variable_manager.h"
 
 namespace setup {
@@ -30,6 +31,8 @@ bool WindowsAvailable() {
 int RunEngine(IUserInterface& userInterface, IDialogRuntime& dialogs, IHostWindow& hostWindow,
               IMessagePump& pump, ISplashScreens& splash, const std::string& executablePath,
               const TCommandLine& commandLine) {
+  // Ctrl+C or a termination request must not leave the support folder in the temporary folder.
+  TInterruptCleanup interruptCleanup;
   TSetupState& state = SetupState();
   TCommandSystemRestart restart;
   TScriptHost host({Variables(), state, SystemFacts(), userInterface, dialogs, hostWindow, pump,

@@ -310,12 +310,22 @@ public:
     TRegStatus status = WriteLocation(hive, key, view, at);
     if (!status.Ok()) return status;
     if (at.Parts.empty()) return Status(TRegResult::InvalidArgument, "A hive cannot be deleted.");
-    auto id = at.File->FindKey(at.Root, at.Parts);
-    if (!id) return NotFoundStatus();
-    if (!recursive && at.File->HasSubKeys(*id)) {
-      return Status(TRegResult::HasSubKeys, "The key has sub-keys.");
-    }
-    return Write([&] { return at.File->DeleteTree(*id); }, at.File);
+    // The key is looked up under the write lock: found before it, its id could meanwhile belong
+    // to a key another process created in place of a deleted one.
+    TRegStatus result = OkStatus();
+    TRegStatus written = Write([&] {
+      auto id = at.File->FindKey(at.Root, at.Parts);
+      if (!id) {
+        result = NotFoundStatus();
+        return true;
+      }
+      if (!recursive && at.File->HasSubKeys(*id)) {
+        result = Status(TRegResult::HasSubKeys, "The key has sub-keys.");
+        return true;
+      }
+      return at.File->DeleteTree(*id);
+    }, at.File);
+    return written.Ok() ? result : written;
   }
 
   std::vector<std::string> ListSubKeys(THive hive, const std::string& key, TRegView view) override {
@@ -364,10 +374,10 @@ public:
     TLocation at;
     TRegStatus status = WriteLocation(hive, key, view, at);
     if (!status.Ok()) return status;
-    auto id = at.File->FindKey(at.Root, at.Parts);
-    if (!id) return NotFoundStatus();
     int removed = 0;
     TRegStatus written = Write([&] {
+      auto id = at.File->FindKey(at.Root, at.Parts);
+      if (!id) return true;
       removed = at.File->RemoveValue(*id, name);
       return removed >= 0;
     }, at.File);

@@ -12,6 +12,9 @@
 // HKEY_CURRENT_USER\Software\Classes, then in HKEY_LOCAL_MACHINE\SOFTWARE\Classes; writes go to
 // the machine key for administrators and to the user key otherwise.
 //
+// Names compare without regard to the case of the ASCII letters A-Z only: other characters (for
+// example accented letters in UTF-8) must match exactly.
+//
 // Key paths use "\" between key names ("SOFTWARE\Brenholt\Wendmoor"); empty names between
 // backslashes are skipped, so leading and trailing backslashes are harmless. A value name that is
 // empty is the key's default value.
@@ -115,8 +118,10 @@ public:
                                             TRegView view = TRegView::Native) = 0;
 
   // Transactions: every write between Begin and Commit becomes visible to other processes at
-  // once on Commit, or not at all on Rollback. They do not nest. Writes outside a transaction
-  // commit one by one.
+  // once on Commit, or not at all on Rollback. They do not nest and take in the writes of every
+  // thread of the process. Writes outside a transaction commit one by one. The two hive files
+  // commit separately (machine hive first): should the user hive's commit fail after the machine
+  // hive's succeeded, the machine hive keeps its part.
   virtual TRegStatus BeginTransaction() = 0;
   virtual TRegStatus CommitTransaction() = 0;
   virtual void RollbackTransaction() = 0;

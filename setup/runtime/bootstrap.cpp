@@ -54,9 +54,10 @@ void RemoveFile(const std::string& path) {
 // Deletes a file when the scope ends, also on an exception.
 class TRemoveOnExit {
 public:
-  explicit TRemoveOnExit(std::string path) : FPath(std::move(path)) {}
+  explicit TRemoveOnExit(std::string path) : FPath(std::move(path)) { RemoveOnInterrupt(FPath); }
   ~TRemoveOnExit() {
     if (!FPath.empty()) RemoveFile(FPath);
+    KeepOnInterrupt(FPath);
   }
   TRemoveOnExit(const TRemoveOnExit&) = delete;
   TRemoveOnExit& operator=(const TRemoveOnExit&) = delete;
@@ -201,6 +202,7 @@ int TBootstrap::RunFrame() {
 
   Log("    <SupportDir>");
   FState.SupportFolder = CreateSupportFolder(FState.TempFolder);
+  RemoveOnInterrupt(FState.SupportFolder);
   Log("    </SupportDir>");
 
   Log("    <ExtractArchive>");
@@ -264,6 +266,7 @@ void TBootstrap::RemoveSupportFolder() {
   if (FState.SupportFolder.empty()) return;
   std::error_code ec;
   if (fs::is_directory(FState.SupportFolder, ec)) DeleteFolderTree(FState.SupportFolder);
+  KeepOnInterrupt(FState.SupportFolder);
 }
 
 }  // namespace setup

@@ -97,8 +97,9 @@ std::string TEngineCache::CacheRoot(bool allUsers) const {
   std::string overrideCache = FServices.Variables.GetValue("OVERRIDECACHE");
   if (!overrideCache.empty()) return WithTrailingSlash(overrideCache);
   std::string registered = RegisteredCacheFolder();
-  if (!registered.empty() && !FProduct.RevisionCode.empty() &&
-      SameText(LastFolderName(registered), FProduct.RevisionCode)) {
+  // The folder name must be the revision code exactly: on Linux a name in another letter case is
+  // another folder, and the cache path formed from the root would not be the registered one.
+  if (!registered.empty() && !FProduct.RevisionCode.empty() && LastFolderName(registered) == FProduct.RevisionCode) {
     std::string parent = ParentFolder(registered);
     if (!parent.empty()) return parent;
   }
@@ -286,11 +287,15 @@ void TEngineCache::ApplyRulesAfterScript(const std::string& databasePath) {
   // 2. The product state.
   if (SavingDisabled) return;
   const std::string folder = root + CacheSubFolder() + "/";
-  if (FServices.PersistentNames.empty()) return;
+  const bool compress = TextToBool(variables.GetValue("DRAV_COMPRESS_INSTALLER_CACHE"));
   std::error_code ec;
   const bool existed = fs::is_directory(folder, ec);
-  if (!existed && !fs::create_directories(folder, ec)) return;
-  SetFolderCompression(folder, TextToBool(variables.GetValue("DRAV_COMPRESS_INSTALLER_CACHE")));
+  if (existed) SetFolderCompression(folder, compress);
+  if (FServices.PersistentNames.empty()) return;
+  if (!existed) {
+    if (!fs::create_directories(folder, ec)) return;
+    SetFolderCompression(folder, compress);
+  }
   SaveStateFile(folder + BaseNameOf(databasePath) + ".dat", false, FullWriteRequested);
   // An update without a state file writes nothing; leave no empty folder behind for it.
   if (!existed) fs::remove(folder, ec);

@@ -138,6 +138,10 @@ TEST_F(EngineCacheTest, CacheRootChoosesOverrideThenRegistrationThenDefaults) {
   ASSERT_TRUE(FRegistry->WriteValue(THive::CurrentUser, kCacheRegistrationKey + kProduct, "",
                                     TRegValue::String("/srv/cache/{OTHER}/")).Ok());
   EXPECT_EQ(Cache().CacheRoot(true), Common());
+  // So is one that names the revision in other letters: on Linux that is another folder.
+  ASSERT_TRUE(FRegistry->WriteValue(THive::CurrentUser, kCacheRegistrationKey + kProduct, "",
+                                    TRegValue::String("/srv/cache/{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}/")).Ok());
+  EXPECT_EQ(Cache().CacheRoot(true), Common());
   ASSERT_TRUE(FRegistry->WriteValue(THive::LocalMachine, kCacheRegistrationKey + kProduct, "",
                                     TRegValue::String("/srv/cache/" + kRevision)).Ok());
   EXPECT_EQ(Cache().CacheRoot(false), "/srv/cache/");

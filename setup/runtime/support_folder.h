@@ -17,4 +17,22 @@ std::string CreateSupportFolder(const std::string& temporaryFolder);
 // ignored; true when the folder is gone.
 bool DeleteFolderTree(const std::string& folder);
 
+// Tidy ending on SIGINT, SIGTERM and SIGHUP. While the object lives, these signals (unless the
+// process ignores them) no longer end the process at once: the handler only wakes a watcher
+// thread, which removes every path registered with RemoveOnInterrupt (a file, or a folder as
+// DeleteFolderTree does) and then ends the process by the same signal. The destructor restores
+// the previous handling. One object per process, made and destroyed on the main thread.
+class TInterruptCleanup {
+public:
+  TInterruptCleanup();
+  ~TInterruptCleanup();
+  TInterruptCleanup(const TInterruptCleanup&) = delete;
+  TInterruptCleanup& operator=(const TInterruptCleanup&) = delete;
+};
+
+// Registers `path` for removal on an interruption, or takes it off the list again. Safe from any
+// thread; harmless while no TInterruptCleanup lives.
+void RemoveOnInterrupt(const std::string& path);
+void KeepOnInterrupt(const std::string& path);
+
 }  // namespace setup

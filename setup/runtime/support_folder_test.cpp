@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -50,14 +51,71 @@ TEST_F(SupportFolderTest, DeletesReadOnlyContentsButNeverFollowsLinks) {
   fs::create_directories(outside);
   std::ofstream(support / "sub" / "deep" / "file") << "x";
   std::ofstream(outside / "precious") << "keep";
+  std::ofstream(outside / "read-only") << "keep";
+  fs::permissions(outside / "read-only", fs::perms::owner_read, fs::perm_options::replace);
   fs::create_directory_symlink(outside, support / "link");
+  fs::create_symlink(outside / "read-only", support / "file-link");
   fs::permissions(support / "sub" / "deep" / "file", fs::perms::owner_read, fs::perm_options::replace);
   fs::permissions(support / "sub" / "deep", fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
   EXPECT_TRUE(DeleteFolderTree(support.string() + "/"));
   EXPECT_FALSE(fs::exists(support));
   EXPECT_TRUE(fs::exists(outside / "precious"));
+  // Files reached through a link keep their permissions.
+  EXPECT_EQ(fs::status(outside / "read-only").permissions() & fs::perms::all, fs::perms::owner_read);
   EXPECT_TRUE(DeleteFolderTree(support.string()));  // already gone
   EXPECT_FALSE(DeleteFolderTree(""));
+}
+
+// Interruptions end the process by their signal after removing what the run registered; the
+// process is a forked child, which the test watches from outside.
+TEST_F(SupportFolderTest, InterruptRemovesTheRegisteredPathsAndEndsBySignal) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  const std::string folder = CreateSupportFolder(Temp());
+  fs::create_directories(folder + "sub");
+  std::ofstream(folder + "sub/file") << "x";
+  const std::string payload = Temp() + "wdm.tmp";
+  std::ofstream(payload) << "payload";
+  const std::string kept = CreateSupportFolder(Temp());
+
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          TInterruptCleanup cleanup;
+          RemoveOnInterrupt(folder);
+          RemoveOnInterrupt(payload);
+          RemoveOnInterrupt(kept);
+          KeepOnInterrupt(kept);
+          ::kill(::getpid(), signal);
+          for (;;) ::pause();
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_FALSE(fs::exists(folder)) << signal;
+    EXPECT_FALSE(fs::exists(payload)) << signal;
+    EXPECT_TRUE(fs::exists(kept)) << signal;
+    fs::create_directories(folder);
+    std::ofstream(payload) << "payload";
+  }
+
+  // Once the object is gone the signal ends the process as before, and an ignored signal stays
+  // ignored.
+  EXPECT_EXIT(
+      {
+        { TInterruptCleanup cleanup; }
+        RemoveOnInterrupt(folder);
+        ::kill(::getpid(), SIGTERM);
+        for (;;) ::pause();
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(fs::exists(folder));
+  EXPECT_EXIT(
+      {
+        std::signal(SIGHUP, SIG_IGN);
+        TInterruptCleanup cleanup;
+        RemoveOnInterrupt(folder);
+        ::raise(SIGHUP);
+        std::exit(fs::exists(folder) ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
