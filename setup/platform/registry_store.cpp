@@ -68,13 +68,27 @@ public:
   bool Open(const std::string& path, bool writable, bool wal, std::string& error) {
     FWritable = writable;
     if (writable) {
+      namespace fs = std::filesystem;
       std::error_code ec;
-      std::filesystem::path folder = std::filesystem::path(path).parent_path();
-      if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+      fs::path folder = fs::path(path).parent_path();
+      std::vector<fs::path> made;
+      for (fs::path at = folder; !at.empty() && at != at.parent_path() && !fs::exists(at, ec); at = at.parent_path()) {
+        made.push_back(at);
+      }
+      if (!folder.empty()) fs::create_directories(folder, ec);
       // Create the file ourselves so that a fresh hive is private to its owner unless it is the
-      // machine hive, which everybody reads.
-      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, wal ? 0600 : 0644);
-      if (fd >= 0) ::close(fd);
+      // machine hive, which everybody reads whatever the creator's umask.
+      if (!wal) {
+        for (const fs::path& at : made) {
+          fs::permissions(at, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec, ec);
+        }
+      }
+      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, wal ? 0600 : 0644);
+      if (fd >= 0) {
+        if (!wal) ::fchmod(fd, 0644);
+        ::close(fd);
+      }
     } else if (::access(path.c_str(), R_OK) != 0) {
       error = "cannot read " + path;
       return false;

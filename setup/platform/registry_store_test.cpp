@@ -1,6 +1,7 @@
 #include "setup/platform/registry_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -114,6 +115,23 @@ TEST_F(RegistryStoreTest, MachineHiveIsWritableOnlyByAdministrators) {
   }
   EXPECT_EQ(user->DeleteKey(THive::LocalMachine, "SOFTWARE\\X", true).Code, TRegResult::AccessDenied);
   EXPECT_TRUE(user->WriteValue(THive::CurrentUser, "Software\\X", "v", TRegValue::DWord(2)).Ok());
+}
+
+TEST_F(RegistryStoreTest, FreshMachineHiveIsReadableByEverybodyWhateverTheUmask) {
+  const mode_t oldMask = ::umask(077);
+  TRegistryStoreOptions options;
+  options.MachineHive = (FFolder / "var/scrivet/machine.db").string();
+  options.UserHive = (FFolder / "home/user.db").string();
+  options.Administrator = true;
+  auto store = OpenRegistryStore(options);
+  ::umask(oldMask);
+  const auto readable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  EXPECT_EQ(fs::status(FFolder / "var/scrivet/machine.db").permissions() & fs::perms::all,
+            readable | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(FFolder / "var").permissions() & fs::perms::others_exec, fs::perms::others_exec);
+  EXPECT_EQ(fs::status(FFolder / "var/scrivet").permissions() & fs::perms::others_exec, fs::perms::others_exec);
+  EXPECT_EQ(fs::status(FFolder / "home/user.db").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(RegistryStoreTest, UserWithoutMachineHiveReadsNothing) {

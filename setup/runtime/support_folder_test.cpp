@@ -69,7 +69,6 @@ TEST_F(SupportFolderTest, DeletesReadOnlyContentsButNeverFollowsLinks) {
 // Interruptions end the process by their signal after removing what the run registered; the
 // process is a forked child, which the test watches from outside.
 TEST_F(SupportFolderTest, InterruptRemovesTheRegisteredPathsAndEndsBySignal) {
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   const std::string folder = CreateSupportFolder(Temp());
   fs::create_directories(folder + "sub");
   std::ofstream(folder + "sub/file") << "x";

@@ -2,6 +2,7 @@
 // scrivetsetup-build and started as child processes in a private environment (temporary folder,
 // registry store, cache and program folders all below one fresh folder).
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -104,6 +105,22 @@ protected:
   // Starts a program in the test environment; standard output and error are collected.
   TRun Start(const std::string& program, const std::vector<std::string>& args,
              const std::map<std::string, std::string>& env = {}) const {
+    TRun run;
+    pid_t pid = Spawn(program, args, env);
+    if (pid <= 0) {
+      run.Output = "cannot start " + program;
+      return run;
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.Output = ReadAll(FRoot / "child-output.txt");
+    return run;
+  }
+
+  // Starts a program without waiting for it; its output goes to "child-output.txt". 0 on failure.
+  pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env = {}) const {
     fs::path output = FRoot / "child-output.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -122,18 +139,9 @@ protected:
     for (std::string& entry : envEntries) envPointers.push_back(entry.data());
     envPointers.push_back(nullptr);
     pid_t pid = 0;
-    TRun run;
     int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      run.Output = "cannot start " + program;
-      return run;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = ReadAll(output);
-    return run;
+    return spawned == 0 ? pid : 0;
   }
 
   // Writes a project around `script` and builds its package; returns the package folder.
@@ -348,6 +356,25 @@ TEST_F(SetupEndToEndTest, ScriptFailingValidationEndsWith314) {
   // Linux keeps the low 8 bits of an exit status: 314 arrives as 58.
   EXPECT_EQ(RunPackage(package, {"/s"}).ExitCode, 314 & 0xFF);
   EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
+TEST_F(SetupEndToEndTest, InterruptedRunRemovesItsSupportFolder) {
+  // The script announces that it runs and then loops until the process is ended.
+  fs::path package = Build("Write to Text File | $OUT$ | running | FALSE\nLabel | SPIN\nGoTo Label | SPIN\n");
+  for (int signal : {SIGTERM, SIGINT}) {
+    const fs::path marker = Out("running-" + std::to_string(signal) + ".txt");
+    pid_t pid = Spawn((package / "demo").string(), {"/s", "OUT=" + marker.string()});
+    ASSERT_GT(pid, 0);
+    // Wait for the script to run (the support folder exists by then), at most a minute.
+    for (int i = 0; i < 6000 && !fs::exists(marker); ++i) ::usleep(10000);
+    ASSERT_TRUE(fs::exists(marker)) << ReadAll(FRoot / "child-output.txt");
+    EXPECT_EQ(TmpEntries(), std::vector<std::string>{"wdm1"});
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(SetupEndToEndTest, ShippedDemoPackageWritesItsSummary) {

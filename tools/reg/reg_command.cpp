@@ -100,16 +100,21 @@ TOptions ParseOptions(const std::vector<std::string>& args) {
   return options;
 }
 
+// A decimal number, or a hexadecimal one after "0x"; a leading zero does not make it octal.
 std::optional<std::uint64_t> ParseNumber(const std::string& text, std::uint64_t limit) {
-  if (text.empty()) return std::nullopt;
-  size_t used = 0;
+  const bool hexadecimal = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  const std::string digits = hexadecimal ? text.substr(2) : text;
+  if (digits.empty() || digits.find_first_not_of(hexadecimal ? "0123456789abcdefABCDEF" : "0123456789") !=
+                            std::string::npos) {
+    return std::nullopt;
+  }
   std::uint64_t number = 0;
   try {
-    number = std::stoull(text, &used, 0);
+    number = std::stoull(digits, nullptr, hexadecimal ? 16 : 10);
   } catch (...) {
     return std::nullopt;
   }
-  if (used != text.size() || text[0] == '-' || number > limit) return std::nullopt;
+  if (number > limit) return std::nullopt;
   return number;
 }
 

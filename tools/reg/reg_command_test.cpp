@@ -51,6 +51,7 @@ TEST_F(RegCommandTest, AddWritesEachType) {
       {{"-V", "e", "-T", "reg_expand_sz", "-D", "%HOME%"}, TRegType::ExpandString, "%HOME%"},
       {{"/v", "d", "/t", "REG_DWORD", "/d", "0x20"}, TRegType::DWord, "0x20"},
       {{"/v", "d2", "/t", "REG_DWORD", "/d", "32"}, TRegType::DWord, "0x20"},
+      {{"/v", "d3", "/t", "REG_DWORD", "/d", "010"}, TRegType::DWord, "0xa"},
       {{"/v", "q", "/t", "REG_QWORD", "/d", "4294967296"}, TRegType::QWord, "0x100000000"},
       {{"/v", "b", "/t", "REG_BINARY", "/d", "01ab"}, TRegType::Binary, "01AB"},
       {{"/v", "m", "/t", "REG_MULTI_SZ", "/d", "a\\0b"}, TRegType::MultiString, "a\\0b"},
