@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "scrivet/engine/special_folders.h"
+#include "scrivet/engine/shell_folders.h"
 
 namespace scrivet {
 

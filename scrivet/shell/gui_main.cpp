@@ -2,7 +2,7 @@
 
 #include "scrivet/engine/application_global.h"
 #include "scrivet/engine/application_startup.h"
-#include "scrivet/engine/special_folders.h"
+#include "scrivet/engine/shell_folders.h"
 #include "scrivet/engine/string_util.h"
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/main_form.h"

@@ -9,7 +9,7 @@
 #include "setup/runtime/installed_products.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_state.h"
-#include "setup/platform/special_folders.h"
+#include "setup/platform/shell_folders.h"
 
 namespace setup {
 

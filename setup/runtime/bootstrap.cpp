@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "setup/platform/elf_image.h"
-#include "setup/platform/special_folders.h"
+#include "setup/platform/shell_folders.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/command_line.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "setup/platform/registry_store.h"
-#include "setup/platform/special_folders.h"
+#include "setup/platform/shell_folders.h"
 #include "setup/platform/system_facts.h"
 #include "setup/runtime/installed_products.h"
 #include "setup/runtime/setup_state.h"

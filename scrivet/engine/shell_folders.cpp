@@ -1,4 +1,4 @@
-#include "scrivet/engine/special_folders.h"
+#include "scrivet/engine/shell_folders.h"
 
 #include <cstdlib>
 

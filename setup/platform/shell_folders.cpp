@@ -1,4 +1,4 @@
-#include "setup/platform/special_folders.h"
+#include "setup/platform/shell_folders.h"
 
 #include <cstdlib>
 #include <fstream>
