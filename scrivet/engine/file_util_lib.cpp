@@ -131,7 +131,25 @@ std::string ExpandFileName(const std::string& name) {
     if (slash == std::string::npos) slash = full.size();
     std::string part = full.substr(start, slash - start);
     if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
+      // ".." after a symbolic link leads to the parent of the link's target, not of the link: the
+      // elements so far are replaced by the target's real path before one is taken off.
+      if (!parts.empty()) {
+        std::string prefix;
+        for (const std::string& element : parts) prefix += "/" + element;
+        struct stat info {};
+        char resolved[PATH_MAX];
+        if (lstat(prefix.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+            realpath(prefix.c_str(), resolved) != nullptr) {
+          parts.clear();
+          std::string target = resolved;
+          for (size_t from = 1, to; from < target.size(); from = to + 1) {
+            to = target.find('/', from);
+            if (to == std::string::npos) to = target.size();
+            if (to > from) parts.push_back(target.substr(from, to - from));
+          }
+        }
+        if (!parts.empty()) parts.pop_back();
+      }
     } else if (!part.empty() && part != ".") {
       parts.push_back(part);
     }

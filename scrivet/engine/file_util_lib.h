@@ -40,7 +40,8 @@ bool FileExists(const std::string& name);
 // True when `name` names an existing folder.
 bool DirectoryExists(const std::string& name);
 
-// `name` made absolute against the current folder, "." and ".." elements resolved by text.
+// `name` made absolute against the current folder, "." and ".." elements resolved by text, except
+// that ".." after a symbolic link goes to the parent of the link's target, as the system does.
 // A trailing "/" is kept.
 std::string ExpandFileName(const std::string& name);
 // The folder part of `name` with its trailing "/" ("" when there is none).

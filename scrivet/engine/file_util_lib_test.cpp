@@ -125,6 +125,13 @@ TEST(FileNameTest, PartsOfNames) {
   TTestFolder folder;
   TCurrentFolder current(folder.Path());
   EXPECT_EQ(ExpandFileName("x/../y.txt"), ExpandFileName(folder.Path()) + "/y.txt");
+  // ".." after a link leaves the link's target, as opening the name would.
+  std::filesystem::create_directories(folder / "real/x/sub");
+  std::filesystem::create_directory_symlink("real/x", folder / "lnk");
+  const std::string real = std::filesystem::canonical(folder.Path()).string() + "/real/t.txt";
+  EXPECT_EQ(ExpandFileName("lnk/../t.txt"), real);
+  EXPECT_EQ(ExpandFileName("lnk/sub/../../t.txt"), real);
+  EXPECT_EQ(ExpandFileName("lnk/./sub/.."), ExpandFileName(folder.Path()) + "/lnk");
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ void TProcessFileRowDivide::Execute() {
     FInputLines.clear();
     SplitRows(FInputText.Text(), FInputLines);
     SetCounters();
+    RefusePieceThatIsTheSource();
     TraverseInput();
   }
   Trace().TraceEnd();
@@ -154,6 +155,8 @@ void TProcessFileRowDivide::SetOriginalFileEnding() {
             pread(fd, last, 2, info.st_size - 2) == 2;
   int error = errno;
   close(fd);
+  FInputDevice = info.st_dev;
+  FInputInode = info.st_ino;
   if (!ok) {
     if (info.st_size < 2) {
       throw EInOutError("Cannot divide the file \"" + FInputFileName + "\": it is shorter than two bytes.");
@@ -178,6 +181,27 @@ void TProcessFileRowDivide::SetCounters() {
   Trace().TraceEnd();
 }
 
+std::string TProcessFileRowDivide::PieceName(int number) const {
+  return FInputFileName.substr(0, FInputFileName.size() - FInputFileExtension.size()) + std::to_string(number) +
+         FInputFileExtension;
+}
+
+void TProcessFileRowDivide::RefusePieceThatIsTheSource() const {
+  // A piece name can lead to the source itself, through a hard or symbolic link. Writing that piece
+  // would empty the source while its rows are still being read from it, so the line is refused
+  // before any piece is written.
+  int rows = static_cast<int>(FInputLines.size());
+  int pieces = FRowsPerFile > 0 ? FFileDivideCount : rows;
+  for (int number = 1; number <= pieces; ++number) {
+    std::string name = PieceName(number);
+    struct stat info {};
+    if (stat(name.c_str(), &info) == 0 && info.st_dev == FInputDevice && info.st_ino == FInputInode) {
+      throw EInOutError("Cannot write the piece \"" + name + "\": it is the file being divided, \"" +
+                        FInputFileName + "\", under another name.");
+    }
+  }
+}
+
 int TProcessFileRowDivide::RowsForPiece(int number) const {
   return FRowsPerFile + (number <= FRowsRemainder ? 1 : 0);
 }
@@ -200,8 +224,7 @@ void TProcessFileRowDivide::TraverseInput() {
 
 void TProcessFileRowDivide::SetOutputFileName() {
   Trace().TraceBegin("TProcessFileRowDivide.SetOutputFileName");
-  FOutputFileName = FInputFileName.substr(0, FInputFileName.size() - FInputFileExtension.size()) +
-                    std::to_string(FOutputFileNumber) + FInputFileExtension;
+  FOutputFileName = PieceName(FOutputFileNumber);
   Trace().TraceEnd();
 }
 

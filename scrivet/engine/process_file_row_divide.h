@@ -6,7 +6,10 @@
 //
 // The processor lists its parameters in an information box, refuses wrong switches or values in a
 // warning box and writes nothing then. An unreadable source, a source shorter than two bytes or a
-// piece that cannot be written raises EInOutError; pieces written before it stay.
+// piece that cannot be written raises EInOutError; pieces written before it stay. A piece name that
+// is another name of the source (a link) raises EInOutError before any piece is written.
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +52,10 @@ class TProcessFileRowDivide {
   // Rows that piece `number` (1-based) receives: the quotient, plus one for the first
   // `FRowsRemainder` pieces.
   int RowsForPiece(int number) const;
+  // Name of piece `number`: the source name with the number before its extension.
+  std::string PieceName(int number) const;
+  // Raises EInOutError when a piece name is another name of the source file.
+  void RefusePieceThatIsTheSource() const;
 
   TParametersList& FParametersList;
   TEngineContext& FContext;
@@ -56,6 +63,9 @@ class TProcessFileRowDivide {
   std::string FInputFileExtension;
   int FFileDivideCount = 0;
   std::string FOriginalFileEnding;
+  // Device and inode of the source, to recognise it under another name.
+  dev_t FInputDevice = 0;
+  ino_t FInputInode = 0;
   TTextFileContent FInputText;
   std::vector<std::string_view> FInputLines;
   std::vector<std::string_view> FOutputLines;

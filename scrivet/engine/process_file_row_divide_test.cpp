@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,34 @@ TEST_F(RowDivideTest, SourceShorterThanTwoBytesRaisesAndWritesNothing) {
   source = FFolder.Write("bom.txt", "\xEF\xBB\xBF");
   Run({"-f=" + source, "-c=2"});
   EXPECT_FALSE(PathExists(FFolder / "bom1.txt"));
+}
+
+TEST_F(RowDivideTest, PieceNameThatLeadsToTheSourceRaisesAndLeavesTheSourceWhole) {
+  const std::string content = "a\r\nb\r\nc\r\nd\r\n";
+  struct {
+    const char* Kind;
+    bool Symbolic;
+  } cases[] = {{"symbolic link", true}, {"hard link", false}};
+  for (const auto& c : cases) {
+    std::string source = FFolder.Write("src.txt", content);
+    std::filesystem::remove(FFolder / "src2.txt");
+    if (c.Symbolic) {
+      std::filesystem::create_symlink("src.txt", FFolder / "src2.txt");
+    } else {
+      std::filesystem::create_hard_link(source, FFolder / "src2.txt");
+    }
+    try {
+      Run({"-f=" + source, "-c=2"});
+      ADD_FAILURE() << c.Kind << ": no error";
+    } catch (const EInOutError& error) {
+      EXPECT_EQ(std::string(error.what()), "Cannot write the piece \"" + FFolder / "src2.txt" +
+                                               "\": it is the file being divided, \"" + source +
+                                               "\", under another name.")
+          << c.Kind;
+    }
+    EXPECT_EQ(Piece("src.txt"), content) << c.Kind;
+    EXPECT_FALSE(PathExists(FFolder / "src1.txt")) << c.Kind;
+  }
 }
 
 TEST_F(RowDivideTest, TracesItsStepsAndValues) {

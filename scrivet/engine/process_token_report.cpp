@@ -162,7 +162,9 @@ void TProcessTokenReport::SetListOfFiles() {
     if (directory) {
       while (dirent* entry = readdir(directory.get())) {
         std::string name = entry->d_name;
-        if (name == "." || name == ".." || !MaskMatches(mask, name)) continue;
+        // "-s" names one existing file. Its name part is taken literally, not as a mask: a Linux file
+        // name may hold "*" or "?", and such a file must not bring its look-alikes into the search.
+        if (name != mask) continue;
         if (IsFileOnly(folder + name)) FListOfFiles.push_back(folder + name);
       }
     }

@@ -172,6 +172,20 @@ TEST_F(TokenReportTest, RelativeNamesAndATimeOfMidnight) {
   EXPECT_EQ(processor.ListOfFiles(), Texts{FFolder / "log.txt"});
 }
 
+TEST_F(TokenReportTest, ASearchFileWhoseNameHoldsWildcardsIsSearchedAlone) {
+  // Linux allows "*" and "?" in file names; the file named is the one searched, not a mask.
+  FFolder.Write("wide.txt", "beta\r\n");
+  for (const std::string& name : {FFolder.Write("w*.txt", "alpha\r\n"), FFolder.Write("w?de.txt", "alpha\r\n")}) {
+    TParametersList parameters;
+    for (const std::string& entry : Texts{"-t=alpha", "-s=" + name, "-o=" + FMetrics}) parameters.Add(entry);
+    TProcessTokenFound processor(parameters, FContext);
+    processor.SetClock(FClock);
+    processor.Execute();
+    EXPECT_EQ(processor.ListOfFiles(), Texts{name});
+    EXPECT_EQ(ReadBytes(FMetrics), FoundReport(1, {"alpha"})) << name;
+  }
+}
+
 TEST_F(TokenReportTest, AnUnreadableSearchFileRaisesAndWritesNothing) {
   // A file that exists but cannot be read from its start, whatever the user's rights.
   const std::string unreadable = "/proc/self/mem";

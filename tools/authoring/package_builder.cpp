@@ -22,6 +22,25 @@ std::string ProgramFolder() {
   return self.parent_path().string() + "/";
 }
 
+namespace {
+
+// Whether one folder is the other or lies inside it, after resolving links and "..".
+bool Overlap(const fs::path& first, const fs::path& second) {
+  const auto resolved = [](const fs::path& folder) {
+    fs::path path = fs::weakly_canonical(fs::absolute(folder));
+    return path.has_filename() ? path : path.parent_path();  // no trailing "/"
+  };
+  const fs::path a = resolved(first);
+  const fs::path b = resolved(second);
+  const auto within = [](const fs::path& inner, const fs::path& outer) {
+    const fs::path relative = inner.lexically_relative(outer);
+    return !relative.empty() && *relative.begin() != "..";
+  };
+  return within(a, b) || within(b, a);
+}
+
+}  // namespace
+
 TBuildReport BuildPackage(const TBuildOptions& options) {
   const TSetupProject project = ReadSetupProject(options.FProjectFile);
   const std::string scriptFile = project.Resolve(project.FScript);
@@ -46,6 +65,12 @@ TBuildReport BuildPackage(const TBuildOptions& options) {
   report.FOutputFolder = (options.FOutputFolder.empty() ? project.FFolder + "package" : options.FOutputFolder);
   if (report.FOutputFolder.back() != '/') report.FOutputFolder += '/';
   const std::string& out = report.FOutputFolder;
+  // The package's data folder is emptied and filled from the project's: the two must not overlap,
+  // or the project's own installation data would be deleted or copied into itself.
+  const std::string dataFolder = project.Resolve(project.FDataFolder);
+  if (fs::exists(dataFolder) && Overlap(dataFolder, out + "data"))
+    throw EAuthoringError("The output folder " + out + " would hold its data/ in the project's data folder " +
+                          dataFolder + "; choose another --output");
   if (fs::exists(out) && !fs::is_empty(out)) {
     if (!options.FForce)
       throw EAuthoringError("The output folder " + out + " is not empty; use --force to replace the package in it");
@@ -56,9 +81,10 @@ TBuildReport BuildPackage(const TBuildOptions& options) {
   report.FExecutable = out + project.FBaseName;
   WriteImageWithAppendix(engine, report.FExecutable, payload, true);
   WriteImageWithAppendix(library, out + "wdm.lib", languageFile, false);
-  WriteResourceArchive(project.Resolve(project.FSupportFolder), out + project.FBaseName + ".res");
+  // A support folder around the output folder (Support = .) must not pack the package into itself.
+  WriteResourceArchive(project.Resolve(project.FSupportFolder), out + project.FBaseName + ".res", out);
   WriteInstallDatabase(project, out + project.FBaseName + ".msi");
-  CopyDataFolder(project.Resolve(project.FDataFolder), out + "data");
+  CopyDataFolder(dataFolder, out + "data");
   report.FCommandCount = lists.CommandCount();
   report.FRevisionCode = lists.FRevisionCode;
   return report;

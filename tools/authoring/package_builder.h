@@ -25,7 +25,7 @@ struct TBuildReport {
 // image), "wdm.lib" (with the language file appended when the project names one), "<base>.res"
 // (zip of the support folder), "<base>.msi" (the installation database) and "data/" (a copy of
 // the project's data folder). Throws EAuthoringError; a folder that holds other files is refused
-// unless FForce is set.
+// unless FForce is set, and one whose "data/" would overlap the project's data folder always.
 TBuildReport BuildPackage(const TBuildOptions& options);
 
 // The folder of the running program, with trailing "/".

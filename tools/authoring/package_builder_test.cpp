@@ -144,6 +144,44 @@ TEST_F(PackageBuilderTest, BuildsTheExampleProjectAndItsPayloadReadsBack) {
   EXPECT_NE(rebuilt.FRevisionCode, lists.FRevisionCode);
 }
 
+// The package's data/ is emptied and refilled from the project's data folder, so an output folder
+// that would put it onto (or around) the project's own data is refused, even with --force, and
+// the project's installation data stays as it was.
+TEST_F(PackageBuilderTest, OutputOverlappingTheDataFolderIsRefused) {
+  const std::string project =
+      FFolder.Write("p/setup.project", "[Product]\nCode = {6F1C2B9E-3D4A-4E8B-9C21-5A7D0E4F8B13}\n"
+                                       "[Paths]\nScript = setup.script\nData = data\n");
+  FFolder.Write("p/setup.script", "Set Variable | A | 1\n");
+  const std::string precious = FFolder.Write("p/data/OFFLINE/file.txt", "installation data\n");
+  const std::string build = "--force --engine " + EngineStandIn() + " --library " SCRIVET_BIN_DIR "/wdm.lib --output ";
+  for (const std::string& output : {FFolder.Path() + "p", FFolder.Path() + "p/", FFolder.Path() + "p/data",
+                                    FFolder.Path() + "p/data/OFFLINE/../"}) {
+    EXPECT_EQ(RunCommand(build + output + " " + project), 1) << output << "\n" << FOutput;
+    EXPECT_NE(FOutput.find("data folder " + FFolder.Path() + "p/data; choose another --output"), std::string::npos)
+        << FOutput;
+    EXPECT_EQ(ReadWholeFile(precious), "installation data\n") << output;
+  }
+  ASSERT_EQ(RunCommand(build + FFolder.Path() + "out " + project), 0) << FOutput;
+  EXPECT_EQ(ReadWholeFile(FFolder.Path() + "out/data/OFFLINE/file.txt"), "installation data\n");
+}
+
+// With the project's own folder as support folder, the package written below it stays out of the
+// resource archive, also when an earlier package is already there.
+TEST_F(PackageBuilderTest, SupportFolderAroundThePackageLeavesThePackageOut) {
+  const std::string project =
+      FFolder.Write("p/setup.project", "[Product]\nCode = {6F1C2B9E-3D4A-4E8B-9C21-5A7D0E4F8B13}\n"
+                                       "[Paths]\nScript = setup.script\nSupport = .\n");
+  FFolder.Write("p/setup.script", "Set Variable | A | 1\n");
+  FFolder.Write("p/texts/readme.txt", "read me\n");
+  const std::string build = "--force --engine " + EngineStandIn() + " --library " SCRIVET_BIN_DIR "/wdm.lib ";
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(RunCommand(build + project), 0) << FOutput;
+    EXPECT_EQ(ArchiveNames(FFolder.Path() + "p/package/setup.res"),
+              (std::vector<std::string>{"setup.project", "setup.script", "texts/", "texts/readme.txt"}))
+        << "round " << round;
+  }
+}
+
 // The real engine runs a built package: it finds the payload, loads the archive library and
 // unpacks the resource archive into its support folder (else it ends with 14 or 15), finds the
 // database (else 16), validates the script (else 314) and runs it: the script reads the unpacked

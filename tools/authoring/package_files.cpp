@@ -20,11 +20,19 @@ namespace setup::authoring {
 
 namespace {
 
-// The regular files and folders below "folder", relative and sorted.
-std::vector<fs::path> TreeEntries(const fs::path& folder) {
+// The regular files and folders below "folder", relative and sorted; the folder "skipped" (when
+// it lies below "folder") is left out with everything in it.
+std::vector<fs::path> TreeEntries(const fs::path& folder, const std::string& skipped = std::string()) {
+  std::error_code ignored;
+  const fs::path skippedFolder = skipped.empty() ? fs::path() : fs::weakly_canonical(fs::absolute(skipped), ignored);
   std::vector<fs::path> entries;
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
     const fs::file_status status = it->symlink_status();
+    if (!skippedFolder.empty() && fs::is_directory(status) &&
+        fs::equivalent(it->path(), skippedFolder, ignored)) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (!fs::is_regular_file(status) && !fs::is_directory(status))
       throw EAuthoringError("Only files and folders can be packed: " + it->path().string());
     entries.push_back(fs::relative(it->path(), folder));
@@ -41,9 +49,9 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-void WriteResourceArchive(const std::string& folder, const std::string& archivePath) {
+void WriteResourceArchive(const std::string& folder, const std::string& archivePath, const std::string& skipped) {
   std::vector<fs::path> entries;
-  if (fs::exists(folder)) entries = TreeEntries(folder);
+  if (fs::exists(folder)) entries = TreeEntries(folder, skipped);
   archive* writer = archive_write_new();
   auto fail = [&](const std::string& what) {
     const std::string reason = archive_error_string(writer) != nullptr ? archive_error_string(writer) : "";

@@ -11,8 +11,10 @@ namespace setup::authoring {
 
 // Writes a zip archive of every file below "folder" (entry names relative, "/"-separated, in
 // sorted order; folders as their own entries). A missing folder gives an empty archive. Symbolic
-// links and special files are refused with EAuthoringError.
-void WriteResourceArchive(const std::string& folder, const std::string& archivePath);
+// links and special files are refused with EAuthoringError. The folder "skipped" (the package
+// being written, when it lies inside "folder") is left out with everything in it.
+void WriteResourceArchive(const std::string& folder, const std::string& archivePath,
+                          const std::string& skipped = std::string());
 
 // Creates the installation database: an SQLite file with the table Property (Property, Value)
 // holding ProductCode, ProductName, ProductVersion and Manufacturer. Replaces an existing file.
