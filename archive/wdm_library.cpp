@@ -69,7 +69,21 @@ TReader OpenReader(const char* path, const char* password, TPassphraseSource& so
   TReader reader(archive_read_new());
   if (!reader) Fail(WDM_ERROR_ARGUMENT);
   archive_read_support_filter_all(reader.get());
-  archive_read_support_format_all(reader.get());
+  // Every archive format libarchive reads except mtree, whose text descriptions would let any small
+  // text file pass for an archive.
+  archive_read_support_format_7zip(reader.get());
+  archive_read_support_format_ar(reader.get());
+  archive_read_support_format_cab(reader.get());
+  archive_read_support_format_cpio(reader.get());
+  archive_read_support_format_empty(reader.get());
+  archive_read_support_format_iso9660(reader.get());
+  archive_read_support_format_lha(reader.get());
+  archive_read_support_format_rar(reader.get());
+  archive_read_support_format_rar5(reader.get());
+  archive_read_support_format_tar(reader.get());
+  archive_read_support_format_warc(reader.get());
+  archive_read_support_format_xar(reader.get());
+  archive_read_support_format_zip(reader.get());
   if (password != nullptr && *password != '\0') archive_read_add_passphrase(reader.get(), password);
   archive_read_set_passphrase_callback(reader.get(), &source, AskPassphrase);
   if (archive_read_open_filename(reader.get(), path, 65536) != ARCHIVE_OK) Fail(WDM_ERROR_CANNOT_OPEN);

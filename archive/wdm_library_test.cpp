@@ -123,12 +123,15 @@ TEST_F(WdmLibraryTest, ListingFailuresCarryTheirCodes) {
   EXPECT_TRUE(List(FTemp.Path() + "missing.zip", "", error).empty());
   EXPECT_EQ(error, WDM_ERROR_NOT_FOUND);
 
-  const std::string text = FTemp.Path() + "plain.txt";
-  FILE* file = fopen(text.c_str(), "w");
-  fputs("this is not an archive at all, just some words in a file\n", file);
-  fclose(file);
-  EXPECT_TRUE(List(text, "", error).empty());
-  EXPECT_EQ(error, WDM_ERROR_CANNOT_OPEN);
+  // Plain text is no archive, also where it could read as a one-line file description.
+  for (const char* words : {"this is not an archive at all, just some words in a file\n", "garbage\n"}) {
+    const std::string text = FTemp.Path() + "plain.txt";
+    FILE* file = fopen(text.c_str(), "w");
+    fputs(words, file);
+    fclose(file);
+    EXPECT_TRUE(List(text, "", error).empty()) << words;
+    EXPECT_EQ(error, WDM_ERROR_CANNOT_OPEN) << words;
+  }
 }
 
 TEST_F(WdmLibraryTest, ExtractsEverythingWithFoldersOrFlat) {
