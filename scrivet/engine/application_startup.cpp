@@ -22,10 +22,9 @@ std::string HelpPath;
 namespace {
 
 std::string ReplacePercentS(const std::string& pattern, const std::string& value) {
-  std::string text = pattern;
-  size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, value);
-  return text;
+  const size_t at = pattern.find("%s");
+  if (at == std::string::npos) return pattern;
+  return pattern.substr(0, at) + value + pattern.substr(at + 2);
 }
 
 }  // namespace
