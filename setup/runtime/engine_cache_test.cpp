@@ -302,7 +302,8 @@ TEST_F(EngineCacheTest, AfterTheScriptTheStateIsUpdatedOrWrittenInFull) {
   Cache().SavingDisabled = true;
   FVariables.SetValue("SERIAL", "101");
   Cache().ApplyRulesAfterScript(Database());
-  EXPECT_EQ(ReadAll(state).find("101"), std::string::npos);
+  EXPECT_EQ(ReadAll(state).find("SERIAL\r\n101\r\n"), std::string::npos);
+  EXPECT_NE(ReadAll(state).find("SERIAL\r\n100\r\n"), std::string::npos);
 }
 
 TEST_F(EngineCacheTest, CachedSourcesAreDroppedExceptOffline) {
