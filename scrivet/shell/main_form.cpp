@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <exception>
 #include <filesystem>
 
 #include "scrivet/engine/execute_command_list.h"
@@ -303,12 +304,14 @@ TScriptPage* TForm_Main::ActivePage() const {
 
 int TForm_Main::ActivePageIndex() const { return FPager->currentIndex(); }
 
+// A tab shows "&" as the underline of the next letter; captions are file names, so every "&" is
+// doubled on the tab and halved again when read back.
 std::string TForm_Main::PageCaption(int index) const {
-  return ToCodePage(FPager->tabText(index));
+  return ToCodePage(FPager->tabText(index).replace(QStringLiteral("&&"), QStringLiteral("&")));
 }
 
 void TForm_Main::SetPageCaption(int index, const std::string& caption) {
-  FPager->setTabText(index, FromCodePage(caption));
+  FPager->setTabText(index, FromCodePage(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 void TForm_Main::SetTabFileNameToOpen(const std::string& fileName) {
@@ -337,9 +340,18 @@ void TForm_Main::FormActivate() {
         SetTabFileNameToOpen(arguments[i + 1]);
       }
     }
-    AddNewPage();
+    // A page always exists after start-up: when the script file cannot be read, an empty page
+    // takes its place and the error is reported once start-up is complete.
+    std::exception_ptr loadError;
+    try {
+      AddNewPage();
+    } catch (...) {
+      loadError = std::current_exception();
+      AddNewPage();
+    }
     FStates.FirstActivation();
     FPump.ProcessMessages();
+    if (loadError) std::rethrow_exception(loadError);
   }
   Debug().TraceEnd();
 }
@@ -398,7 +410,9 @@ void TForm_Main::AdvOfficePager1InsertPage(TScriptPage* page) {
       SetInsertingPage(false);
       FPager->removeTab(FPager->indexOf(page));
       delete page;
+      // The page shown again decides Save, Cut and Copy as if it had just been switched to.
       FStates.EvaluateRibbonButtons(PageCount());
+      if (PageCount() > 0) AdvOfficePager1Change();
       throw;
     }
     editor->SetFilePath(FTabFileNameToOpen);

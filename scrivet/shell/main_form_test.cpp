@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QUrl>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,8 +44,9 @@ class MainFormTest : public ::testing::Test {
   }
   ~MainFormTest() override { SetApplicationExceptionHandler(nullptr); }
 
-  // The window after its first activation, with `arguments` after the program path.
-  std::unique_ptr<TForm_Main> MakeForm(std::vector<std::string> arguments = {}) {
+  // The window after its first activation (unless `activate` is false), with `arguments` after the
+  // program path.
+  std::unique_ptr<TForm_Main> MakeForm(std::vector<std::string> arguments = {}, bool activate = true) {
     TMainFormSettings settings;
     settings.Arguments = {"/opt/scrivet/scrivet"};
     settings.Arguments.insert(settings.Arguments.end(), arguments.begin(), arguments.end());
@@ -51,7 +56,7 @@ class MainFormTest : public ::testing::Test {
     settings.CommonDataPath = Path("common/");
     settings.Dialogs = &Dialogs;
     auto form = std::make_unique<TForm_Main>(std::move(settings));
-    form->FormActivate();
+    if (activate) form->FormActivate();
     return form;
   }
 
@@ -103,6 +108,27 @@ TEST_F(MainFormTest, ScriptArgumentOpensTheLastExistingFile) {
 TEST_F(MainFormTest, ScriptArgumentNamingAMissingFileOpensAnEmptyPage) {
   auto form = MakeForm({"/script", Path("missing.qvs")});
   EXPECT_EQ(Captions(*form), (std::vector<std::string>{"ScrivetScript1"}));
+}
+
+TEST_F(MainFormTest, AScriptArgumentThatCannotBeReadStillLeavesAnEmptyPage) {
+  // A socket exists and is no folder, but cannot be opened for reading, even by root.
+  const std::string socketPath = Path("s.qvs");
+  const int socketHandle = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socketHandle, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(socketHandle, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  auto form = MakeForm({"/script", socketPath}, false);
+  EXPECT_THROW(form->FormActivate(), std::exception);
+  close(socketHandle);
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"ScrivetScript1"}));
+  EXPECT_EQ(form->Page(0)->Editor()->FilePath(), "");
+  EXPECT_EQ(form->TabFileNameToOpen(), "");
+  EXPECT_FALSE(form->InsertingPage());
+  EXPECT_FALSE(form->Action(cmdCut)->isEnabled());
+  EXPECT_TRUE(form->Action(cmdExecute)->isEnabled());
 }
 
 TEST_F(MainFormTest, UntitledCaptionsFollowThePositions) {
@@ -273,6 +299,40 @@ TEST_F(MainFormTest, OpenAddsAPageAndTheRecentListKeepsEachFileOnce) {
   EXPECT_EQ(form->Ribbon()->RecentItems().size(), 2);
 }
 
+// The text a tab draws: "&&" shows as "&", a single "&" only underlines the next letter.
+std::string DrawnTabText(const QString& text) {
+  std::string drawn;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == QLatin1Char('&')) {
+      if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('&')) drawn += '&';
+      ++i;
+      if (i < text.size() && text.at(i) != QLatin1Char('&')) drawn += text.at(i).toLatin1();
+      continue;
+    }
+    drawn += text.at(i).toLatin1();
+  }
+  return drawn;
+}
+
+TEST_F(MainFormTest, AFileNameWithAnAmpersandIsTheTabsCaptionAndTheProposedName) {
+  WriteFile(Path("R&D.qvs"), "A\r\n");
+  auto form = MakeForm();
+  form->FileOpen1Accept(Path("R&D.qvs"));
+  EXPECT_EQ(form->PageCaption(1), "R&D.qvs");
+  EXPECT_EQ(DrawnTabText(form->Pager()->tabText(1)), "R&D.qvs");
+  Type(form->Page(0)->Editor(), "x");
+  form->Pager()->setCurrentIndex(0);
+  Dialogs.SaveAnswers = {Path("a&&b.qvs")};
+  form->Action_SaveExecute();
+  EXPECT_EQ(form->PageCaption(0), "a&&b.qvs");
+  EXPECT_EQ(DrawnTabText(form->Pager()->tabText(0)), "a&&b.qvs");
+  form->Pager()->setCurrentIndex(1);
+  Type(form->Page(1)->Editor(), "y");
+  Dialogs.Answers = {TConfirmAnswer::Cancel};
+  form->ClosePage(1);
+  EXPECT_EQ(Dialogs.Questions, (std::vector<std::string>{"Save changes to...\n\r\n\rR&D.qvs"}));
+}
+
 TEST_F(MainFormTest, AFileThatCannotBeReadLeavesNoPageBehind) {
   auto form = MakeForm();
   Dialogs.OpenAnswers = {Path("gone.qvs")};
@@ -283,6 +343,11 @@ TEST_F(MainFormTest, AFileThatCannotBeReadLeavesNoPageBehind) {
   EXPECT_TRUE(form->Ribbon()->RecentItems().isEmpty());
   EXPECT_EQ(form->TabFileNameToOpen(), "");
   EXPECT_FALSE(form->InsertingPage());
+  // The page shown again keeps its own states: unchanged, no selection.
+  EXPECT_FALSE(form->Action(cmdSave)->isEnabled());
+  EXPECT_FALSE(form->Action(cmdCut)->isEnabled());
+  EXPECT_FALSE(form->Action(cmdCopy)->isEnabled());
+  EXPECT_TRUE(form->Action(cmdExecute)->isEnabled());
   // Later pages and notifications work normally.
   form->AddNewPage();
   Type(form->Page(1)->Editor(), "x");
