@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scrivet/engine/test_folder.h"
+
 namespace scrivet {
 namespace {
 
@@ -32,18 +34,6 @@ std::string Quoted(const std::string& text) {
     }
   }
   return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
 }
 
 class HeadlessCliTest : public testing::Test {
@@ -70,8 +60,8 @@ class HeadlessCliTest : public testing::Test {
     const int status = std::system(command.c_str());
     TRunResult result;
     result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Out = ReadFile(out);
-    result.Err = ReadFile(err);
+    result.Out = ReadBytes(out);
+    result.Err = ReadBytes(err);
     return result;
   }
 
@@ -112,7 +102,7 @@ TEST_F(HeadlessCliTest, ScriptIsReadLikeAPageWithByteOrderMarkAndTabsAsSpaces) {
     bytes += c;
     bytes += '\0';
   }
-  WriteFile(FFolder / "script.qvs", bytes);
+  WriteBytes(FFolder / "script.qvs", bytes);
   const TRunResult result = Run("--run=script.qvs");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Out,
@@ -126,7 +116,7 @@ TEST_F(HeadlessCliTest, ScriptIsReadLikeAPageWithByteOrderMarkAndTabsAsSpaces) {
 TEST_F(HeadlessCliTest, BoxEndingWithALineBreakIsStillOneEmptyLineFromTheNext) {
   // The row division lists its parameters one per line, each followed by a line break; the script
   // has no final line break.
-  WriteFile(FFolder / "script.qvs", "FILEROWDIVIDE -f missing.txt -c 2");
+  WriteBytes(FFolder / "script.qvs", "FILEROWDIVIDE -f missing.txt -c 2");
   const TRunResult result = Run("--run script.qvs");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Out.rfind("[Information] -f=missing.txt\n-c=2\n\n[Warning] ", 0), 0u) << result.Out;
@@ -137,11 +127,11 @@ TEST_F(HeadlessCliTest, BoxEndingWithALineBreakIsStillOneEmptyLineFromTheNext) {
 }
 
 TEST_F(HeadlessCliTest, TraceFileHoldsTheTraceWindowLines) {
-  WriteFile(FFolder / "script.qvs", "note\r\n");
+  WriteBytes(FFolder / "script.qvs", "note\r\n");
   const TRunResult result = Run("--run script.qvs --trace trace.txt");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Out, "[Information] No valid commands were found.  No processing occured.\n");
-  EXPECT_EQ(ReadFile(FFolder / "trace.txt"),
+  EXPECT_EQ(ReadBytes(FFolder / "trace.txt"),
             "BEG    TExecuteCommandList.Create\n"
             "END    TExecuteCommandList.Create\n"
             "BEG    TExecuteCommandList.ExecuteProcessBuffer\n"
@@ -167,14 +157,14 @@ TEST_F(HeadlessCliTest, TraceFileHoldsTheTraceWindowLines) {
 TEST_F(HeadlessCliTest, ErrorInAProcessorEndsTheRunWithStatusOne) {
   // A source shorter than two bytes cannot be divided: an input/output error ends the run, so no
   // closing box follows and the line after it never runs.
-  WriteFile(FFolder / "empty.txt", "");
-  WriteFile(FFolder / "script.qvs", "FILEROWDIVIDE -f empty.txt -c 2\r\nTOKENFOUND -x 1 -x 2\r\n");
+  WriteBytes(FFolder / "empty.txt", "");
+  WriteBytes(FFolder / "script.qvs", "FILEROWDIVIDE -f empty.txt -c 2\r\nTOKENFOUND -x 1 -x 2\r\n");
   const TRunResult result = Run("--run script.qvs --trace trace.txt");
   EXPECT_EQ(result.ExitCode, 1);
   EXPECT_EQ(result.Out.find("Process finished."), std::string::npos);
   EXPECT_EQ(result.Out.find("Script line with error is 2"), std::string::npos);
   EXPECT_EQ(result.Err.rfind("[Error] ", 0), 0u) << result.Err;
-  const std::string trace = ReadFile(FFolder / "trace.txt");
+  const std::string trace = ReadBytes(FFolder / "trace.txt");
   EXPECT_NE(trace.find("\tBEG    TExecuteCommandList.ProcessCommandFileRowDivide\n"), std::string::npos);
   EXPECT_EQ(trace.find("END    TExecuteCommandList.ProcessCommandFileRowDivide\n"), std::string::npos);
   EXPECT_EQ(trace.find("END    TExecuteCommandList.ExecuteProcessBuffer\n"), std::string::npos);

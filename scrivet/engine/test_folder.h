@@ -48,6 +48,11 @@ inline std::string ReadBytes(const std::string& fileName) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes `bytes` to `fileName`, replacing what it held.
+inline void WriteBytes(const std::string& fileName, const std::string& bytes) {
+  std::ofstream(fileName, std::ios::binary) << bytes;
+}
+
 inline bool PathExists(const std::string& name) { return std::filesystem::exists(name); }
 
 // Changes the current folder for its lifetime.

@@ -1,3 +1,4 @@
+#include "scrivet/engine/test_folder.h"
 #include "scrivet/shell/data_folder_steps.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,6 @@ namespace scrivet {
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 class DataFolderStepsTest : public ::testing::Test {
  protected:
@@ -35,9 +32,9 @@ class DataFolderStepsTest : public ::testing::Test {
 
 TEST_F(DataFolderStepsTest, AnExistingDataFolderIsListedAndNothingMoves) {
   fs::create_directories(CommonDataPath + "sub");
-  WriteFile(CommonDataPath + "a.txt", "a");
+  WriteBytes(CommonDataPath + "a.txt", "a");
   fs::create_directories(LegacyPath);
-  WriteFile(LegacyPath + "old.txt", "old");
+  WriteBytes(LegacyPath + "old.txt", "old");
   Steps().Run();
   EXPECT_EQ(Caption, " Data Directory Contents ");
   std::sort(Lines.begin(), Lines.end());
@@ -55,8 +52,8 @@ TEST_F(DataFolderStepsTest, WithoutEitherFolderOneLineAndNothingCreated) {
 
 TEST_F(DataFolderStepsTest, LegacyDataMovesAndTheLegacyFolderGoes) {
   fs::create_directories(LegacyPath);
-  WriteFile(LegacyPath + "one.dat", "first");
-  WriteFile(LegacyPath + "two.dat", std::string("bin\0ary", 7));
+  WriteBytes(LegacyPath + "one.dat", "first");
+  WriteBytes(LegacyPath + "two.dat", std::string("bin\0ary", 7));
   ::chmod((LegacyPath + "two.dat").c_str(), 0444);  // read-only files go too
   Steps().Run();
   EXPECT_EQ(Lines, (std::vector<std::string>{
@@ -72,9 +69,9 @@ TEST_F(DataFolderStepsTest, LegacyDataMovesAndTheLegacyFolderGoes) {
 
 TEST_F(DataFolderStepsTest, AFileChangedBeforeTheComparisonStopsTheMove) {
   fs::create_directories(LegacyPath);
-  WriteFile(LegacyPath + "one.dat", "first");
+  WriteBytes(LegacyPath + "one.dat", "first");
   TDataFolderSteps steps = Steps();
-  steps.OnEntryCopied = [](const std::string& source) { WriteFile(source, "changed"); };
+  steps.OnEntryCopied = [](const std::string& source) { WriteBytes(source, "changed"); };
   steps.Run();
   ASSERT_EQ(Lines.size(), 3u);
   EXPECT_EQ(Lines[2], "Abnormal Termination.  File copy failed.");
@@ -83,7 +80,7 @@ TEST_F(DataFolderStepsTest, AFileChangedBeforeTheComparisonStopsTheMove) {
 
 TEST_F(DataFolderStepsTest, ADesiredPathThatCannotBeBuiltStopsTheMove) {
   fs::create_directories(LegacyPath);
-  WriteFile(Folder.path().toStdString() + "/common", "a file where a folder should be");
+  WriteBytes(Folder.path().toStdString() + "/common", "a file where a folder should be");
   Steps().Run();
   EXPECT_EQ(Lines, (std::vector<std::string>{
                        "Confirmed.  Legacy Data Path Exists.  " + LegacyPath,
@@ -103,9 +100,9 @@ TEST(DeleteTree, RemovesNestedFoldersButNeverFollowsLinks) {
   QTemporaryDir folder;
   const std::string root = folder.path().toStdString();
   fs::create_directories(root + "/keep");
-  WriteFile(root + "/keep/precious.txt", "x");
+  WriteBytes(root + "/keep/precious.txt", "x");
   fs::create_directories(root + "/tree/a/b");
-  WriteFile(root + "/tree/a/b/f.txt", "f");
+  WriteBytes(root + "/tree/a/b/f.txt", "f");
   fs::create_symlink(root + "/keep", root + "/tree/link");
   ::chmod((root + "/tree/a").c_str(), 0555);
   DeleteTree(root + "/tree/");

@@ -1,3 +1,4 @@
+#include "scrivet/engine/test_folder.h"
 #include "scrivet/shell/form_placement.h"
 
 #include <gtest/gtest.h>
@@ -11,17 +12,6 @@
 
 namespace scrivet {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 class FormPlacementTest : public ::testing::Test {
  protected:
@@ -38,14 +28,14 @@ TEST_F(FormPlacementTest, FirstRunKeepsTheCurrentValuesAndCentres) {
 
 TEST_F(FormPlacementTest, WritesTheFiveKeysInOrder) {
   ASSERT_TRUE(WriteFormParameters(Ini, "Form_Main", {540, 700, 33, -4, true}, Messages));
-  EXPECT_EQ(ReadFile(Ini),
+  EXPECT_EQ(ReadBytes(Ini),
             "[Form_Main]\r\n(TForm)_Height=540\r\n(TForm)_Width=700\r\n(TForm)_Left=33\r\n"
             "(TForm)_Top=-4\r\n(TForm)_Position=1\r\n");
   EXPECT_TRUE(Messages.Boxes.empty());
 }
 
 TEST_F(FormPlacementTest, StoredPlaceIsUsedOncePositionIsZero) {
-  WriteFile(Ini, "[Form_Main]\r\n(TForm)_Height=600\r\n(TForm)_Width=800\r\n(TForm)_Left=120\r\n"
+  WriteBytes(Ini, "[Form_Main]\r\n(TForm)_Height=600\r\n(TForm)_Width=800\r\n(TForm)_Left=120\r\n"
                  "(TForm)_Top=90\r\n(TForm)_Position=0\r\n");
   TFormPlacement placement{516, 670, 0, 0, true};
   ReadFormParameters(Ini, "Form_Main", placement);
@@ -58,7 +48,7 @@ TEST_F(FormPlacementTest, StoredPlaceIsUsedOncePositionIsZero) {
 }
 
 TEST_F(FormPlacementTest, ValuesThatAreNoNumbersGiveTheCurrentValue) {
-  WriteFile(Ini, "[form_main]\n(TForm)_Width=wide\n(TForm)_Height= 480 \n(TForm)_Left=\n"
+  WriteBytes(Ini, "[form_main]\n(TForm)_Width=wide\n(TForm)_Height= 480 \n(TForm)_Left=\n"
                  "(TForm)_Top=99999999999\n(TForm)_Position=yes\n");
   TFormPlacement placement{516, 670, 7, 8, false};
   ReadFormParameters(Ini, "Form_Main", placement);
@@ -67,10 +57,10 @@ TEST_F(FormPlacementTest, ValuesThatAreNoNumbersGiveTheCurrentValue) {
 }
 
 TEST_F(FormPlacementTest, OtherSectionsAndKeysSurviveAWrite) {
-  WriteFile(Ini, "; settings\r\n[Other]\r\nKey=Value\r\n\r\n[Form_Main]\r\n(TForm)_Width=5\r\n"
+  WriteBytes(Ini, "; settings\r\n[Other]\r\nKey=Value\r\n\r\n[Form_Main]\r\n(TForm)_Width=5\r\n"
                  "Extra=1\r\n");
   ASSERT_TRUE(WriteFormParameters(Ini, "Form_Main", {1, 2, 3, 4, false}, Messages));
-  EXPECT_EQ(ReadFile(Ini),
+  EXPECT_EQ(ReadBytes(Ini),
             "; settings\r\n[Other]\r\nKey=Value\r\n\r\n[Form_Main]\r\n(TForm)_Width=2\r\n"
             "Extra=1\r\n(TForm)_Height=1\r\n(TForm)_Left=3\r\n(TForm)_Top=4\r\n"
             "(TForm)_Position=0\r\n");

@@ -1,3 +1,4 @@
+#include "scrivet/engine/test_folder.h"
 #include "scrivet/shell/main_form.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,6 @@
 
 namespace scrivet {
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 class MainFormTest : public ::testing::Test {
  protected:
@@ -93,8 +83,8 @@ TEST_F(MainFormTest, FirstActivationOpensOneEmptyPageOnce) {
 }
 
 TEST_F(MainFormTest, ScriptArgumentOpensTheLastExistingFile) {
-  WriteFile(Path("a.qvs"), "A\r\n");
-  WriteFile(Path("b.qvs"), "B\tx\r\n");
+  WriteBytes(Path("a.qvs"), "A\r\n");
+  WriteBytes(Path("b.qvs"), "B\tx\r\n");
   auto form = MakeForm({"/Script", Path("a.qvs"), "other", "/SCRIPT", Path("b.qvs"), "/script",
                         Path("missing.qvs"), "/script"});
   EXPECT_EQ(Captions(*form), (std::vector<std::string>{"b.qvs"}));
@@ -204,7 +194,7 @@ TEST_F(MainFormTest, ClosingTheProgramAsksFromTheLastPageAndCancelStops) {
   EXPECT_EQ(Dialogs.Questions.size(), 2u);
   EXPECT_FALSE(form->isVisible());
   // Closing wrote the placement.
-  EXPECT_NE(ReadFile(Path("SCRIVET.ini")).find("[Form_Main]\r\n(TForm)_Height="), std::string::npos);
+  EXPECT_NE(ReadBytes(Path("SCRIVET.ini")).find("[Form_Main]\r\n(TForm)_Height="), std::string::npos);
 }
 
 TEST_F(MainFormTest, ACancelledSaveDialogKeepsTheProgramOpen) {
@@ -227,7 +217,7 @@ TEST_F(MainFormTest, SaveTrimsTrailingBlanksOnDiskAndOnScreen) {
   Type(editor, "TOKENFOUND -t a   \nnote\t \n\nlast ");
   Dialogs.SaveAnswers = {Path("out.qvs")};
   form->Action_SaveExecute();
-  EXPECT_EQ(ReadFile(Path("out.qvs")), "TOKENFOUND -t a\r\nnote\r\n\r\nlast\r\n");
+  EXPECT_EQ(ReadBytes(Path("out.qvs")), "TOKENFOUND -t a\r\nnote\r\n\r\nlast\r\n");
   EXPECT_EQ(editor->toPlainText().toStdString(), "TOKENFOUND -t a\nnote\n\nlast");
   EXPECT_EQ(editor->FilePath(), Path("out.qvs"));
   EXPECT_FALSE(form->Action(cmdSave)->isEnabled());
@@ -235,13 +225,13 @@ TEST_F(MainFormTest, SaveTrimsTrailingBlanksOnDiskAndOnScreen) {
 }
 
 TEST_F(MainFormTest, SaveWithAFilePathNeverShowsADialog) {
-  WriteFile(Path("s.qvs"), "old\r\n");
+  WriteBytes(Path("s.qvs"), "old\r\n");
   auto form = MakeForm({"/script", Path("s.qvs")});
   Type(form->Page(0)->Editor(), " new");
   std::filesystem::remove(Path("s.qvs"));
   form->Action_SaveExecute();
   EXPECT_TRUE(Dialogs.SaveDialogs.empty());
-  EXPECT_EQ(ReadFile(Path("s.qvs")), "old new\r\n");
+  EXPECT_EQ(ReadBytes(Path("s.qvs")), "old new\r\n");
 }
 
 TEST_F(MainFormTest, ACancelledSaveChangesNothing) {
@@ -256,7 +246,7 @@ TEST_F(MainFormTest, ACancelledSaveChangesNothing) {
 }
 
 TEST_F(MainFormTest, SaveAsRenamesThePageAndReplacesFilesWithoutAsking) {
-  WriteFile(Path("taken.qvs"), "previous\r\n");
+  WriteBytes(Path("taken.qvs"), "previous\r\n");
   auto form = MakeForm();
   Type(form->Page(0)->Editor(), "content");
   Dialogs.SaveAnswers = {Path("taken.qvs")};
@@ -264,7 +254,7 @@ TEST_F(MainFormTest, SaveAsRenamesThePageAndReplacesFilesWithoutAsking) {
   ASSERT_EQ(Dialogs.SaveDialogs.size(), 1u);
   EXPECT_FALSE(Dialogs.SaveDialogs[0].ConfirmOverwrite);
   EXPECT_EQ(Dialogs.SaveDialogs[0].DefaultExtension, "");
-  EXPECT_EQ(ReadFile(Path("taken.qvs")), "content\r\n");
+  EXPECT_EQ(ReadBytes(Path("taken.qvs")), "content\r\n");
   EXPECT_EQ(form->PageCaption(0), "taken.qvs");
   EXPECT_EQ(form->Page(0)->Editor()->FilePath(), Path("taken.qvs"));
 }
@@ -284,8 +274,8 @@ TEST_F(MainFormTest, AFileThatCannotBeWrittenIsReportedAndThePageStays) {
 // --- Opening -------------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, OpenAddsAPageAndTheRecentListKeepsEachFileOnce) {
-  WriteFile(Path("a.qvs"), "A\r\n");
-  WriteFile(Path("b.qvs"), "B\r\n");
+  WriteBytes(Path("a.qvs"), "A\r\n");
+  WriteBytes(Path("b.qvs"), "B\r\n");
   auto form = MakeForm();
   Dialogs.OpenAnswers = {Path("a.qvs"), Path("b.qvs"), Path("a.qvs")};
   for (int i = 0; i < 3; ++i) form->Action(cmdOpen)->trigger();
@@ -315,7 +305,7 @@ std::string DrawnTabText(const QString& text) {
 }
 
 TEST_F(MainFormTest, AFileNameWithAnAmpersandIsTheTabsCaptionAndTheProposedName) {
-  WriteFile(Path("R&D.qvs"), "A\r\n");
+  WriteBytes(Path("R&D.qvs"), "A\r\n");
   auto form = MakeForm();
   form->FileOpen1Accept(Path("R&D.qvs"));
   EXPECT_EQ(form->PageCaption(1), "R&D.qvs");
@@ -355,9 +345,9 @@ TEST_F(MainFormTest, AFileThatCannotBeReadLeavesNoPageBehind) {
 }
 
 TEST_F(MainFormTest, DroppedFilesReplaceTheTextButNotThePagesFile) {
-  WriteFile(Path("own.qvs"), "own\r\n");
-  WriteFile(Path("d1.txt"), "first\r\n");
-  WriteFile(Path("d2.txt"), "second\r\n");
+  WriteBytes(Path("own.qvs"), "own\r\n");
+  WriteBytes(Path("d1.txt"), "first\r\n");
+  WriteBytes(Path("d2.txt"), "second\r\n");
   auto form = MakeForm({"/script", Path("own.qvs")});
   TScriptEditor* editor = form->Page(0)->Editor();
   Type(editor, " edited");
@@ -367,7 +357,7 @@ TEST_F(MainFormTest, DroppedFilesReplaceTheTextButNotThePagesFile) {
   EXPECT_FALSE(editor->Changed());
   EXPECT_EQ(form->PageCaption(0), "own.qvs");
   form->Action_SaveExecute();
-  EXPECT_EQ(ReadFile(Path("own.qvs")), "second\r\n");
+  EXPECT_EQ(ReadBytes(Path("own.qvs")), "second\r\n");
 }
 
 // --- Command states ------------------------------------------------------------------------------
@@ -409,7 +399,7 @@ TEST_F(MainFormTest, ContentsComesBackAtIdleTimeWhileTheHelpTabShows) {
 }
 
 TEST_F(MainFormTest, ARecentFileRemovedMeanwhileIsReported) {
-  WriteFile(Path("r.qvs"), "R\r\n");
+  WriteBytes(Path("r.qvs"), "R\r\n");
   auto form = MakeForm();
   form->FileOpen1Accept(Path("r.qvs"));
   std::filesystem::remove(Path("r.qvs"));
@@ -432,7 +422,7 @@ TEST_F(MainFormTest, EditorNotificationsDriveSaveCutAndCopy) {
   form->AddNewPage();
   EXPECT_FALSE(form->Action(cmdSave)->isEnabled());
   EXPECT_FALSE(form->Action(cmdCut)->isEnabled());
-  WriteFile(Path("c.qvs"), "line one\r\nline two\r\n");
+  WriteBytes(Path("c.qvs"), "line one\r\nline two\r\n");
   form->FileOpen1Accept(Path("c.qvs"));
   EXPECT_FALSE(form->Action(cmdSave)->isEnabled());
   form->Page(2)->Editor()->moveCursor(QTextCursor::Down);
@@ -485,8 +475,8 @@ TEST_F(MainFormTest, CopyTracesItsHandlerAndTheEditorAction) {
 // --- Execute -------------------------------------------------------------------------------------
 
 TEST_F(MainFormTest, ExecuteRunsTheLinesAsShownIncludingUnsavedEdits) {
-  WriteFile(Path("big.txt"), "1\r\n2\r\n3\r\n4\r\n");
-  WriteFile(Path("run.qvs"), "just a note\r\n");
+  WriteBytes(Path("big.txt"), "1\r\n2\r\n3\r\n4\r\n");
+  WriteBytes(Path("run.qvs"), "just a note\r\n");
   auto form = MakeForm({"/script", Path("run.qvs")});
   Type(form->Page(0)->Editor(), QString::fromStdString("\nFILEROWDIVIDE -f " + Path("big.txt") + " -c 2"));
   Dialogs.Boxes.clear();
@@ -494,7 +484,7 @@ TEST_F(MainFormTest, ExecuteRunsTheLinesAsShownIncludingUnsavedEdits) {
   ASSERT_FALSE(Dialogs.Boxes.empty());
   EXPECT_EQ(Dialogs.Boxes.back(), (TRecordedBox{TMessageKind::Information, "Process finished."}));
   EXPECT_TRUE(std::filesystem::exists(Path("big1.txt")));
-  EXPECT_EQ(ReadFile(Path("run.qvs")), "just a note\r\n");
+  EXPECT_EQ(ReadBytes(Path("run.qvs")), "just a note\r\n");
   EXPECT_EQ(form->Progress()->Maximum(), 0);
   EXPECT_EQ(form->Progress()->Position(), 0);
   EXPECT_TRUE(form->Action(cmdExecute)->isEnabled());
@@ -511,7 +501,7 @@ TEST_F(MainFormTest, ExecuteOnAPageOfNotesReportsNothingProcessed) {
 // --- Placement and help --------------------------------------------------------------------------
 
 TEST_F(MainFormTest, TheStoredPlacementIsReadAtCreation) {
-  WriteFile(Path("SCRIVET.ini"), "[Form_Main]\r\n(TForm)_Height=400\r\n(TForm)_Width=lots\r\n"
+  WriteBytes(Path("SCRIVET.ini"), "[Form_Main]\r\n(TForm)_Height=400\r\n(TForm)_Width=lots\r\n"
                                  "(TForm)_Left=40\r\n(TForm)_Top=30\r\n(TForm)_Position=0\r\n");
   auto form = MakeForm();
   EXPECT_EQ(form->height(), 400);
@@ -520,7 +510,7 @@ TEST_F(MainFormTest, TheStoredPlacementIsReadAtCreation) {
   EXPECT_EQ(form->y(), 30);
   EXPECT_FALSE(form->PlacementCentred());
   form->FormClose();
-  EXPECT_EQ(ReadFile(Path("SCRIVET.ini")),
+  EXPECT_EQ(ReadBytes(Path("SCRIVET.ini")),
             "[Form_Main]\r\n(TForm)_Height=400\r\n(TForm)_Width=670\r\n(TForm)_Left=40\r\n"
             "(TForm)_Top=30\r\n(TForm)_Position=0\r\n");
 }
@@ -528,7 +518,7 @@ TEST_F(MainFormTest, TheStoredPlacementIsReadAtCreation) {
 TEST_F(MainFormTest, HelpCommandsShowTheirTopics) {
   std::filesystem::create_directories(Path("HELP/SCRIVET"));
   for (const char* topic : {"1100", "1200", "2000"}) {
-    WriteFile(Path("HELP/SCRIVET/") + topic + ".html", std::string("<p>topic ") + topic + "</p>");
+    WriteBytes(Path("HELP/SCRIVET/") + topic + ".html", std::string("<p>topic ") + topic + "</p>");
   }
   auto form = MakeForm();
   form->Action(cmdContents)->setEnabled(true);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scrivet/engine/test_folder.h"
 #include "scrivet/shell/gui_main.h"
 #include "scrivet/shell/main_form.h"
 #include "scrivet/shell/modal_answerer.h"
@@ -19,19 +20,15 @@
 namespace scrivet {
 namespace {
 
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
 TEST(Smoke, OpensAScriptRunsItAndShowsTheWindow) {
   QTemporaryDir folder;
   const std::string root = folder.path().toStdString();
-  WriteFile(root + "/big.txt", "one\r\ntwo\r\nthree\r\nfour\r\n");
-  WriteFile(root + "/split.qvs",
-            "Divide the sample file into two pieces\r\n"
-            "FILEROWDIVIDE -f " + root + "/big.txt -c 2\r\n"
-            "\r\n"
-            "Notes are ignored, so a script can explain itself.\r\n");
+  WriteBytes(root + "/big.txt", "one\r\ntwo\r\nthree\r\nfour\r\n");
+  WriteBytes(root + "/split.qvs",
+             "Divide the sample file into two pieces\r\n"
+             "FILEROWDIVIDE -f " + root + "/big.txt -c 2\r\n"
+             "\r\n"
+             "Notes are ignored, so a script can explain itself.\r\n");
 
   TTraceWindow traceWindow;
   std::unique_ptr<TForm_Main> form =
