@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libarchive-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev
-  xvfb xauth zip unzip coreutils time
+  xvfb xauth zip unzip coreutils time ccache
 )
 
 missing=()
