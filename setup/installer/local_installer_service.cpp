@@ -12,6 +12,7 @@
 #include "setup/installer/progress_message.h"
 #include "setup/installer/result_codes.h"
 #include "setup/platform/registry_store.h"
+#include "setup/platform/system_facts.h"
 
 namespace setup::installer {
 
