@@ -483,7 +483,8 @@ void TPlanner::PlanRemoval(const std::vector<TManifestItem>& items, TPlanAction&
       case TManifestKind::Folder:
         if (FEnvironment.FileInfo(item.Path, false).Kind == TFileKind::Folder)
           planned.Steps.push_back(TPlanStep{
-              std::make_unique<TRemoveFolderOperation>(item.Path, FEnvironment.FileInfo(item.Path).Permissions),
+              std::make_unique<TRemoveFolderOperation>(item.Path, FEnvironment.FileInfo(item.Path).Permissions,
+                                                       FRollback),
               "Folder: " + item.Path});
         break;
       case TManifestKind::RegistryKey:

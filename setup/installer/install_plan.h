@@ -25,6 +25,8 @@ struct TPlanStep {
   // A file placed by the step, and the item of TPlan::Items that takes its size and SHA-256.
   TPlaceFileOperation* Placed = nullptr;
   int Item = -1;
+  // Units of progress; 0: the operation's weight.
+  std::uint64_t Ticks = 0;
 };
 
 struct TPlanAction {

@@ -199,7 +199,7 @@ unsigned TLocalInstallerService::TCall::Apply(std::vector<TPlanAction>& actions,
     for (TPlanStep& step : action.Steps) {
       Send(TMessageKind::ActionData, step.ActionData);
       if (FCancelled) return kResultUserExit;
-      const std::uint64_t weight = step.Operation->Weight();
+      const std::uint64_t weight = step.Ticks > 0 ? step.Ticks : step.Operation->Weight();
       TStatus status = transaction.Run(std::move(step.Operation));
       while (!status.Ok()) {
         if (!ErrorAsksRetry(status.Message())) return FCancelled ? kResultUserExit : kResultInstallFailure;
@@ -323,8 +323,10 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   std::vector<TPlanStep>& steps = registration[0].Steps;
   TRegistryChangeList changes(registry);
   if (mode == TInstallMode::Remove) {
-    steps.push_back(TPlanStep{std::make_unique<TRemoveFileOperation>(manifestPath, rollback), "File: " + manifestPath});
+    steps.push_back(
+        TPlanStep{std::make_unique<TRemoveFileOperation>(manifestPath, rollback), "File: " + manifestPath, nullptr, -1, 1});
     changes.DeleteKey(place.Hive, place.Key);
+    changes.DeleteEmptyParents(place.Hive, place.Key, 1);
   } else {
     TManifest manifest;
     manifest.ProductCode = productCode;
@@ -367,10 +369,10 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
     record.Source = packagePath;
     manifest.Items.push_back(record);
     steps.push_back(TPlanStep{TPlaceFileOperation::WithBytes(ManifestText(manifest), manifestPath, rollback),
-                              "File: " + manifestPath});
+                              "File: " + manifestPath, nullptr, -1, 1});
   }
   steps.push_back(TPlanStep{std::make_unique<TRegistryOperation>(changes.Take()),
-                            "Key: " + HiveName(place.Hive) + "\\" + place.Key});
+                            "Key: " + HiveName(place.Hive) + "\\" + place.Key, nullptr, -1, 1});
   std::vector<TManifestItem> unused;
   if (unsigned result = Apply(registration, unused, transaction); result != kResultSuccess) return rollBack(result);
   if (TStatus status = transaction.Commit(); !status.Ok()) return rollBack(Fail(status.Message()));

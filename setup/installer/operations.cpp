@@ -58,6 +58,17 @@ std::string BackupPathFor(IEnvironment& environment, const std::string& path) {
   }
 }
 
+bool IsBackupName(const std::string& name) {
+  const std::string suffix = ".backup";
+  if (name.size() < 2 + suffix.size() || name[0] != '.' ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  std::size_t at = name.size() - suffix.size();
+  const std::size_t digitsEnd = at;
+  while (at > 0 && std::isdigit(static_cast<unsigned char>(name[at - 1]))) --at;
+  return at < digitsEnd && at >= 3 && name[at - 1] == '~' && name[at - 2] == '.';
+}
+
 TPlaceFileOperation::TPlaceFileOperation(std::string source, std::string target, bool withBackup,
                                          std::string expectedSha256, std::uint64_t size)
     : FSource(std::move(source)),
@@ -166,19 +177,35 @@ void TRemoveFileOperation::Finish(IEnvironment& environment) {
 }
 
 std::vector<std::string> TRemoveFolderOperation::Record() const {
-  return {"RMDIR", FPath, std::to_string(FPermissions)};
+  return {"RMDIR", FPath, std::to_string(FPermissions), FBackup};
+}
+
+void TRemoveFolderOperation::Prepare(IEnvironment& environment) {
+  FBackup = FWithBackup && IsFolder(environment, FPath) ? BackupPathFor(environment, FPath) : std::string();
 }
 
 TStatus TRemoveFolderOperation::Perform(IEnvironment& environment) {
   if (environment.FileInfo(FPath, false).Kind != TFileKind::Folder) return {};
-  environment.RemoveFolder(FPath);
+  std::vector<TFolderEntry> entries;
+  if (!environment.ListFolder(FPath, entries).Ok()) return {};
+  const bool onlyBackups = std::all_of(entries.begin(), entries.end(), [](const TFolderEntry& entry) {
+    return (entry.Kind == TFileKind::File || entry.Kind == TFileKind::Folder) && IsBackupName(entry.Name);
+  });
+  if (!onlyBackups) return {};
+  if (!FBackup.empty()) return environment.Rename(FPath, FBackup);
+  if (entries.empty()) environment.RemoveFolder(FPath);
   return {};
 }
 
 TStatus TRemoveFolderOperation::Undo(IEnvironment& environment) {
   if (PathExists(environment, FPath)) return {};
+  if (!FBackup.empty() && IsFolder(environment, FBackup)) return environment.Rename(FBackup, FPath);
   if (TStatus status = environment.CreateFolder(FPath, FPermissions); !status.Ok()) return status;
   return environment.SetPermissions(FPath, FPermissions);
+}
+
+void TRemoveFolderOperation::Finish(IEnvironment& environment) {
+  if (!FBackup.empty() && PathExists(environment, FBackup)) environment.RemoveTree(FBackup);
 }
 
 std::vector<std::string> TRegistryOperation::Record() const {
@@ -343,6 +370,31 @@ void TRegistryChangeList::DeleteKey(THive hive, const std::string& key) {
   FChanges.push_back(std::move(change));
 }
 
+void TRegistryChangeList::DeleteEmptyParents(THive hive, const std::string& key, std::size_t keep) {
+  std::string child = key;
+  while (true) {
+    const std::size_t slash = child.find_last_of('\\');
+    if (slash == std::string::npos) return;
+    const std::string parent = child.substr(0, slash);
+    if (static_cast<std::size_t>(std::count(parent.begin(), parent.end(), '\\')) + 1 <= keep) return;
+    const std::string childName = child.substr(slash + 1);
+    const std::vector<std::string> subKeys = FRegistry.ListSubKeys(hive, parent);
+    const bool onlyChild = subKeys.size() == 1 && subKeys[0].size() == childName.size() &&
+                           std::equal(subKeys[0].begin(), subKeys[0].end(), childName.begin(), [](char a, char b) {
+                             return std::tolower(static_cast<unsigned char>(a)) ==
+                                    std::tolower(static_cast<unsigned char>(b));
+                           });
+    if (!onlyChild || !FRegistry.ListValues(hive, parent).empty()) return;
+    TRegistryChange change;
+    change.Kind = TRegistryChange::TKind::DeleteKey;
+    change.Hive = hive;
+    change.Key = parent;
+    change.KeyExisted = true;
+    FChanges.push_back(std::move(change));
+    child = parent;
+  }
+}
+
 std::unique_ptr<IOperation> OperationFromRecord(const std::vector<std::string>& record) {
   if (record.empty()) return nullptr;
   const std::string& kind = record[0];
@@ -350,9 +402,9 @@ std::unique_ptr<IOperation> OperationFromRecord(const std::vector<std::string>& 
     return std::make_unique<TPlaceFileOperation>(record[1], record[2], record[3] == "1");
   if (kind == "MKDIR" && record.size() == 2) return std::make_unique<TCreateFolderOperation>(record[1]);
   if (kind == "REMOVE" && record.size() == 3) return std::make_unique<TRemoveFileOperation>(record[1], record[2]);
-  if (kind == "RMDIR" && record.size() == 3)
-    return std::make_unique<TRemoveFolderOperation>(record[1],
-                                                    static_cast<std::uint32_t>(std::strtoul(record[2].c_str(), nullptr, 10)));
+  if (kind == "RMDIR" && record.size() == 4)
+    return std::make_unique<TRemoveFolderOperation>(
+        record[1], static_cast<std::uint32_t>(std::strtoul(record[2].c_str(), nullptr, 10)), record[3]);
   if (kind == "REGISTRY") return TRegistryOperation::FromRecord(record);
   return nullptr;
 }

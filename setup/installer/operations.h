@@ -39,6 +39,8 @@ std::unique_ptr<IOperation> OperationFromRecord(const std::vector<std::string>& 
 // A free name for the backup of `path` in the same folder (".<name>.~<n>.backup"), so that moving
 // the file there is a rename on the same file system.
 std::string BackupPathFor(IEnvironment& environment, const std::string& path);
+// Whether a file name has the form BackupPathFor gives.
+bool IsBackupName(const std::string& name);
 
 // Creates or replaces the file `Target` with the bytes of `Source` (or the given bytes). With
 // `withBackup`, a file that was there is moved to a backup beside it first and moved back by Undo;
@@ -108,19 +110,27 @@ private:
   std::string FBackup;
 };
 
-// Removes a folder when it is empty (a folder that still holds something stays, without error).
-// Undo makes it again with its permissions.
+// Removes a folder when it holds nothing, or nothing but backups of this call's removed files. With
+// `withBackup` the folder is moved to a backup beside it (with those backups in it; deleted by
+// Finish, moved back by Undo). A folder that still holds something else stays, without error.
 class TRemoveFolderOperation : public IOperation {
 public:
-  TRemoveFolderOperation(std::string path, std::uint32_t permissions)
-      : FPath(std::move(path)), FPermissions(permissions) {}
+  TRemoveFolderOperation(std::string path, std::uint32_t permissions, bool withBackup)
+      : FPath(std::move(path)), FPermissions(permissions), FWithBackup(withBackup) {}
+  // As read back from a journal.
+  TRemoveFolderOperation(std::string path, std::uint32_t permissions, std::string backup)
+      : FPath(std::move(path)), FPermissions(permissions), FBackup(std::move(backup)) {}
   std::vector<std::string> Record() const override;
+  void Prepare(IEnvironment& environment) override;
   TStatus Perform(IEnvironment& environment) override;
   TStatus Undo(IEnvironment& environment) override;
+  void Finish(IEnvironment& environment) override;
 
 private:
   std::string FPath;
   std::uint32_t FPermissions;
+  bool FWithBackup = false;
+  std::string FBackup;
 };
 
 // One change of the registry store, with what was there before.
@@ -158,6 +168,9 @@ public:
   void SetValue(THive hive, const std::string& key, const std::string& name, const TRegValue& value);
   // Deletes the key with its values (not its sub-keys: those are deleted first by the caller).
   void DeleteKey(THive hive, const std::string& key);
+  // After DeleteKey: deletes the parents of `key` that hold nothing else, up to and without the
+  // first `keep` levels ("Software" is one level).
+  void DeleteEmptyParents(THive hive, const std::string& key, std::size_t keep);
   std::vector<TRegistryChange> Take() { return std::move(FChanges); }
   bool Empty() const { return FChanges.empty(); }
 

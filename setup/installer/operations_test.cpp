@@ -49,7 +49,7 @@ protected:
            setup::testing::WriteBytes(Folder + "/empty/x", "");
            ::unlink((Folder + "/empty/x").c_str());
            ::chmod((Folder + "/empty").c_str(), 0750);
-           return std::make_unique<TRemoveFolderOperation>(Folder + "/empty", 0750);
+           return std::make_unique<TRemoveFolderOperation>(Folder + "/empty", 0750, true);
          }},
         {"registry values", [&registry] {
            TRegistryChangeList changes(registry);

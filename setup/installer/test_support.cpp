@@ -39,6 +39,7 @@ void TPackageFixture::Write(const std::string& path, const std::string& dataFold
   auto check = [](const TStatus& status) {
     if (!status.Ok()) throw std::runtime_error(status.Message());
   };
+  fs::create_directories(fs::path(path).parent_path());
   check(TPackageWriter::Create(path, writer));
   check(writer->SetProperty("ProductCode", ProductCode));
   check(writer->SetProperty("ProductName", ProductName));
