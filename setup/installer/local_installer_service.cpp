@@ -4,6 +4,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "setup/installer/background_hasher.h"
 #include "setup/installer/install_lock.h"
 #include "setup/installer/install_plan.h"
 #include "setup/installer/installer_folders.h"
@@ -125,8 +126,8 @@ private:
   void LogProperties();
   bool CheckFilesInUse(const TPlan& plan);
   unsigned CheckDiskSpace(const TPlan& plan);
-  // Runs the steps of `actions` through the transaction; placed files fill in their items.
-  unsigned Apply(std::vector<TPlanAction>& actions, std::vector<TManifestItem>& items, TTransaction& transaction);
+  // Runs the steps of `actions` through the transaction, with their messages.
+  unsigned Apply(std::vector<TPlanAction>& actions, TTransaction& transaction);
 
   TLocalInstallerService& FService;
   IEnvironment& FEnvironment;
@@ -191,8 +192,7 @@ unsigned TLocalInstallerService::TCall::CheckDiskSpace(const TPlan& plan) {
   return kResultSuccess;
 }
 
-unsigned TLocalInstallerService::TCall::Apply(std::vector<TPlanAction>& actions, std::vector<TManifestItem>& items,
-                                              TTransaction& transaction) {
+unsigned TLocalInstallerService::TCall::Apply(std::vector<TPlanAction>& actions, TTransaction& transaction) {
   for (TPlanAction& action : actions) {
     if (FCancelled) return kResultUserExit;
     ActionStart(action.Name, action.Description);
@@ -204,10 +204,6 @@ unsigned TLocalInstallerService::TCall::Apply(std::vector<TPlanAction>& actions,
       while (!status.Ok()) {
         if (!ErrorAsksRetry(status.Message())) return FCancelled ? kResultUserExit : kResultInstallFailure;
         status = transaction.RetryLast();
-      }
-      if (step.Placed && step.Item >= 0) {
-        items[static_cast<std::size_t>(step.Item)].Sha256 = step.Placed->Sha256();
-        items[static_cast<std::size_t>(step.Item)].Size = step.Placed->Size();
       }
       Send(TMessageKind::Progress, ProgressText(kProgressReport, static_cast<std::int64_t>(weight)));
       if (FCancelled) return kResultUserExit;
@@ -301,7 +297,10 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   if (TStatus status = transaction.Begin(std::string(OperationWord(mode)) + " of " + productName + " " + productCode);
       !status.Ok())
     return Fail(status.Message());
+  // Declared after the transaction, so that it is drained before a rollback frees the operations.
+  TBackgroundHasher hasher;
   auto rollBack = [&](unsigned result) {
+    hasher.Drain();
     ActionStart("Rollback", "Rolling back action:");
     if (TStatus status = transaction.Rollback(); !status.Ok()) Log("The rollback failed: " + status.Message());
     Log("Product: " + productName + " -- " + OperationWord(mode) + " failed.");
@@ -313,8 +312,22 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
     for (const TPlanStep& step : action.Steps) total += step.Operation->Weight();
   }
   Send(TMessageKind::Progress, ProgressText(kProgressReset, static_cast<std::int64_t>(total), 0, 1));
-  if (unsigned result = Apply(plan.Actions, plan.Items, transaction); result != kResultSuccess)
-    return rollBack(result);
+  std::vector<std::pair<TPlaceFileOperation*, int>> placed;
+  for (TPlanAction& action : plan.Actions) {
+    for (TPlanStep& step : action.Steps) {
+      if (!step.Placed) continue;
+      step.Placed->UseHasher(&hasher);
+      placed.emplace_back(step.Placed, step.Item);
+    }
+  }
+  if (unsigned result = Apply(plan.Actions, transaction); result != kResultSuccess) return rollBack(result);
+  hasher.Drain();
+  for (const auto& [operation, item] : placed) {
+    if (TStatus status = operation->Verify(); !status.Ok()) return rollBack(Fail(status.Message()));
+    if (item < 0) continue;
+    plan.Items[static_cast<std::size_t>(item)].Sha256 = operation->Sha256();
+    plan.Items[static_cast<std::size_t>(item)].Size = operation->Size();
+  }
 
   // The product's records come last: one manifest file and one registry transaction.
   std::vector<TPlanAction> registration(1);
@@ -373,8 +386,7 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   }
   steps.push_back(TPlanStep{std::make_unique<TRegistryOperation>(changes.Take()),
                             "Key: " + HiveName(place.Hive) + "\\" + place.Key, nullptr, -1, 1});
-  std::vector<TManifestItem> unused;
-  if (unsigned result = Apply(registration, unused, transaction); result != kResultSuccess) return rollBack(result);
+  if (unsigned result = Apply(registration, transaction); result != kResultSuccess) return rollBack(result);
   if (TStatus status = transaction.Commit(); !status.Ok()) return rollBack(Fail(status.Message()));
   Log("Product: " + productName + " -- " + OperationWord(mode) + " completed successfully.");
   return kResultSuccess;

@@ -433,6 +433,18 @@ TEST_F(ServiceTest, PackagePathsThatWouldLeaveTheTargetAreRefused) {
   EXPECT_FALSE(FileExists(Environment.Path("elsewhere")));
 }
 
+TEST_F(ServiceTest, ADamagedSourceFileFailsTheInstallation) {
+  Fixture.Write(Package, Data);
+  WriteBytes(Data + "/1000001/lib/core.txt", "core librarY");
+  EXPECT_EQ(Service->InstallProduct(Package, CommandLine()), kResultInstallFailure);
+  EXPECT_EQ(Messages.TextsOf(TMessageKind::Error),
+            std::vector<std::string>{"The file " + Data +
+                                     "/1000001/lib/core.txt is damaged: its contents differ from those the package "
+                                     "records"});
+  EXPECT_FALSE(FileExists(Target));
+  EXPECT_EQ(Service->QueryProductState(kFixtureProduct), -1);
+}
+
 TEST_F(ServiceTest, ActionsThisServiceCannotCarryOutFailInsteadOfPassing) {
   Fixture.AddAction("4000004", "Write Registry", "MAIN", {"1", "SOFTWARE\\X", "Name", "Value", "REG_SZ"});
   Fixture.AddAction("5000005", "Create ODBC DSN", "MAIN", {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "setup/installer/background_hasher.h"
 #include "setup/installer/file_hash.h"
 
 namespace setup::installer {
@@ -99,7 +100,10 @@ std::vector<std::string> TPlaceFileOperation::Record() const {
 }
 
 TStatus TPlaceFileOperation::Perform(IEnvironment& environment) {
-  std::string bytes;
+  // Buffers keep their capacity from file to file: no fresh memory for every file.
+  thread_local std::string ownBuffer;
+  std::string pooled = FHasher ? FHasher->TakeBuffer() : std::string();
+  std::string& bytes = FHasher ? pooled : ownBuffer;
   std::uint32_t permissions = 0644;
   if (FBytes) {
     bytes = *FBytes;
@@ -109,10 +113,22 @@ TStatus TPlaceFileOperation::Perform(IEnvironment& environment) {
     if (info.Kind == TFileKind::File) permissions = info.Permissions & 0777;
   }
   FSize = bytes.size();
-  FSha256 = Sha256Hex(bytes);
-  if (!FExpectedSha256.empty() && FSha256 != FExpectedSha256)
-    return TStatus::Error(TStatusCode::Failed,
-                          "The file " + FSource + " is damaged: its contents differ from those the package records");
+  if (!FHasher) {
+    FSha256 = Sha256Hex(bytes);
+    if (TStatus status = Verify(); !status.Ok()) return status;
+  }
+  TStatus status = Write(environment, bytes, permissions);
+  if (FHasher && status.Ok()) FHasher->Submit(std::move(bytes), [this](const std::string& digest) { FSha256 = digest; });
+  return status;
+}
+
+TStatus TPlaceFileOperation::Verify() const {
+  if (FExpectedSha256.empty() || FSha256 == FExpectedSha256) return {};
+  return TStatus::Error(TStatusCode::Failed,
+                        "The file " + FSource + " is damaged: its contents differ from those the package records");
+}
+
+TStatus TPlaceFileOperation::Write(IEnvironment& environment, const std::string& bytes, std::uint32_t permissions) {
   if (FExisted && !FBackup.empty()) {
     if (PathExists(environment, FTarget)) {
       if (TStatus status = environment.Rename(FTarget, FBackup); !status.Ok()) return status;

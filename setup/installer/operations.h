@@ -17,6 +17,8 @@
 
 namespace setup::installer {
 
+class TBackgroundHasher;
+
 class IOperation {
 public:
   virtual ~IOperation() = default;
@@ -62,12 +64,19 @@ public:
   void Finish(IEnvironment& environment) override;
   std::uint64_t Weight() const override { return FSize > 0 ? FSize : 1; }
 
+  // Hashes on `hasher` instead of the calling thread: the file is written before its digest is
+  // known, and Verify tells afterwards (once the hasher is drained) whether it matched.
+  void UseHasher(TBackgroundHasher* hasher) { FHasher = hasher; }
+  TStatus Verify() const;
+
   const std::string& Target() const { return FTarget; }
-  // The SHA-256 of what Perform wrote.
+  // The SHA-256 of what Perform wrote (with a hasher: once it is drained).
   const std::string& Sha256() const { return FSha256; }
   std::uint64_t Size() const { return FSize; }
 
 private:
+  TStatus Write(IEnvironment& environment, const std::string& bytes, std::uint32_t permissions);
+
   std::string FSource;
   std::optional<std::string> FBytes;
   std::string FTarget;
@@ -77,6 +86,7 @@ private:
   std::string FExpectedSha256;
   std::uint64_t FSize = 0;
   std::string FSha256;
+  TBackgroundHasher* FHasher = nullptr;
 };
 
 // Creates one folder (its parent must exist). Undo removes it when it is empty.
