@@ -74,7 +74,8 @@ public:
   virtual TStatus ReadFileRange(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                 std::string& bytes) = 0;
   // Creates or replaces the file with `bytes` (new files get `permissions`, less the umask).
-  // On failure the file is removed: a file cut off half-way is never left behind.
+  // On failure the file is removed: a file cut off half-way is never left behind (a device or a
+  // pipe written to stays).
   virtual TStatus WriteFile(const std::string& path, const std::string& bytes,
                             std::uint32_t permissions = 0644) = 0;
   // Appends `bytes`, creating the file when missing. On failure the file is cut back to the
@@ -195,7 +196,8 @@ public:
   TStatus WriteFile(const std::string& path, const std::string& bytes, std::uint32_t permissions) override;
   TStatus AppendFile(const std::string& path, const std::string& bytes) override;
   TStatus CreateExclusiveFile(const std::string& path, std::uint32_t permissions) override;
-  TStatus ReplaceFile(const std::string& path, const std::string& bytes, const std::string& temporaryPath) override;
+  TStatus ReplaceFile(const std::string& path, const std::string& bytes,
+                      const std::string& temporaryPath) override;
   TStatus CopyFile(const std::string& source, const std::string& destination) override;
   TStatus RemoveFile(const std::string& path) override;
   TStatus Rename(const std::string& from, const std::string& to) override;
@@ -237,8 +239,8 @@ private:
 
 // Whether a file, folder or link is at `path` (links not followed).
 bool PathExists(IEnvironment& environment, const std::string& path);
-bool IsFile(IEnvironment& environment, const std::string& path);      // a file, links followed
-bool IsFolder(IEnvironment& environment, const std::string& path);    // a folder, links followed
+bool IsFile(IEnvironment& environment, const std::string& path);    // a file, links followed
+bool IsFolder(IEnvironment& environment, const std::string& path);  // a folder, links followed
 
 // Creates `<folder><stem><extension>`, or `<folder><stem><n><extension>` for the smallest n from 1
 // whose name is free, empty with exclusive creation and mode 0600; `path` receives the name.
