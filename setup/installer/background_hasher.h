@@ -1,5 +1,5 @@
 // Computes SHA-256 digests on a thread of its own, so that the copying thread goes on with the next
-// file meanwhile. Buffers go back into a pool once hashed, so copying many files reuses the same
+// file meanwhile. Buffers go back into a pool once hashed, so hashing many files reuses the same
 // memory.
 #pragma once
 
@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace setup {
+class IEnvironment;
+}
 
 namespace setup::installer {
 
@@ -27,6 +31,9 @@ public:
   std::string TakeBuffer();
   // Hashes `bytes`; `done` receives the digest on the hashing thread. The buffer returns to the pool.
   void Submit(std::string bytes, std::function<void(const std::string& sha256)> done);
+  // Reads the file on the hashing thread and hashes it; a file that cannot be read gives an empty
+  // digest. `environment` must outlive the hashing.
+  void SubmitFile(IEnvironment& environment, std::string path, std::function<void(const std::string& sha256)> done);
   // Returns once every submitted buffer was hashed and its `done` ran.
   void Drain();
 
@@ -35,7 +42,12 @@ private:
 
   std::mutex FLock;
   std::condition_variable FChanged;
-  std::deque<std::pair<std::string, std::function<void(const std::string&)>>> FQueue;
+  struct TJob {
+    std::string Bytes;
+    IEnvironment* Environment = nullptr;  // set: Bytes is a path to read
+    std::function<void(const std::string&)> Done;
+  };
+  std::deque<TJob> FQueue;
   std::vector<std::string> FPool;
   std::uint64_t FPendingBytes = 0;
   std::uint64_t FLimit;

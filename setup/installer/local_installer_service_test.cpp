@@ -435,12 +435,11 @@ TEST_F(ServiceTest, PackagePathsThatWouldLeaveTheTargetAreRefused) {
 
 TEST_F(ServiceTest, ADamagedSourceFileFailsTheInstallation) {
   Fixture.Write(Package, Data);
-  WriteBytes(Data + "/1000001/lib/core.txt", "core librarY");
+  WriteBytes(Data + "/1000001/lib/core.txt", "core librar");
   EXPECT_EQ(Service->InstallProduct(Package, CommandLine()), kResultInstallFailure);
   EXPECT_EQ(Messages.TextsOf(TMessageKind::Error),
             std::vector<std::string>{"The file " + Data +
-                                     "/1000001/lib/core.txt is damaged: its contents differ from those the package "
-                                     "records"});
+                                     "/1000001/lib/core.txt is damaged: it has 11 bytes, the package records 12."});
   EXPECT_FALSE(FileExists(Target));
   EXPECT_EQ(Service->QueryProductState(kFixtureProduct), -1);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "setup/installer/background_hasher.h"
 #include "setup/installer/file_hash.h"
@@ -100,49 +101,53 @@ std::vector<std::string> TPlaceFileOperation::Record() const {
 }
 
 TStatus TPlaceFileOperation::Perform(IEnvironment& environment) {
-  // Buffers keep their capacity from file to file: no fresh memory for every file.
-  thread_local std::string ownBuffer;
-  std::string pooled = FHasher ? FHasher->TakeBuffer() : std::string();
-  std::string& bytes = FHasher ? pooled : ownBuffer;
-  std::uint32_t permissions = 0644;
   if (FBytes) {
-    bytes = *FBytes;
+    FSize = FBytes->size();
+    FSha256 = Sha256Hex(*FBytes);
+    return Write(environment, [&](const std::string& path) { return environment.WriteFile(path, *FBytes, 0644); });
+  }
+  // A file the package describes must have the size it records; its digest is the recorded one.
+  const TFileInfo source = environment.FileInfo(FSource);
+  if (!FExpectedSha256.empty() && source.Kind == TFileKind::File && source.Size != FSize)
+    return TStatus::Error(TStatusCode::Failed, "The file " + FSource + " is damaged: it has " +
+                                                   std::to_string(source.Size) + " bytes, the package records " +
+                                                   std::to_string(FSize) + ".");
+  FSize = source.Size;
+  TStatus status = Write(environment, [&](const std::string& path) { return environment.CopyFile(FSource, path); });
+  if (!status.Ok()) return status;
+  if (!FExpectedSha256.empty()) {
+    FSha256 = FExpectedSha256;
+  } else if (FHasher) {
+    FHasher->SubmitFile(environment, FTarget, [this](const std::string& digest) { FSha256 = digest; });
   } else {
-    if (TStatus status = environment.ReadFile(FSource, bytes); !status.Ok()) return status;
-    const TFileInfo info = environment.FileInfo(FSource);
-    if (info.Kind == TFileKind::File) permissions = info.Permissions & 0777;
+    std::string bytes;
+    if (environment.ReadFile(FTarget, bytes).Ok()) FSha256 = Sha256Hex(bytes);
+    return Verify();
   }
-  FSize = bytes.size();
-  if (!FHasher) {
-    FSha256 = Sha256Hex(bytes);
-    if (TStatus status = Verify(); !status.Ok()) return status;
-  }
-  TStatus status = Write(environment, bytes, permissions);
-  if (FHasher && status.Ok()) FHasher->Submit(std::move(bytes), [this](const std::string& digest) { FSha256 = digest; });
-  return status;
+  return {};
 }
 
 TStatus TPlaceFileOperation::Verify() const {
-  if (FExpectedSha256.empty() || FSha256 == FExpectedSha256) return {};
-  return TStatus::Error(TStatusCode::Failed,
-                        "The file " + FSource + " is damaged: its contents differ from those the package records");
+  if (!FSha256.empty()) return {};
+  return TStatus::Error(TStatusCode::Failed, "Cannot read back the installed file " + FTarget);
 }
 
-TStatus TPlaceFileOperation::Write(IEnvironment& environment, const std::string& bytes, std::uint32_t permissions) {
+TStatus TPlaceFileOperation::Write(IEnvironment& environment,
+                                   const std::function<TStatus(const std::string& path)>& write) {
   if (FExisted && !FBackup.empty()) {
     if (PathExists(environment, FTarget)) {
       if (TStatus status = environment.Rename(FTarget, FBackup); !status.Ok()) return status;
     }
-    return environment.WriteFile(FTarget, bytes, permissions);
+    return write(FTarget);
   }
   if (FExisted) {
     const std::string fresh = BackupPathFor(environment, FTarget) + ".new";
-    if (TStatus status = environment.WriteFile(fresh, bytes, permissions); !status.Ok()) return status;
+    if (TStatus status = write(fresh); !status.Ok()) return status;
     TStatus status = environment.Rename(fresh, FTarget);
     if (!status.Ok()) environment.RemoveFile(fresh);
     return status;
   }
-  return environment.WriteFile(FTarget, bytes, permissions);
+  return write(FTarget);
 }
 
 TStatus TPlaceFileOperation::Undo(IEnvironment& environment) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,13 +45,16 @@ std::string BackupPathFor(IEnvironment& environment, const std::string& path);
 // Whether a file name has the form BackupPathFor gives.
 bool IsBackupName(const std::string& name);
 
-// Creates or replaces the file `Target` with the bytes of `Source` (or the given bytes). With
+// Creates or replaces the file `Target` with a copy of `Source` (or the given bytes). With
 // `withBackup`, a file that was there is moved to a backup beside it first and moved back by Undo;
 // without (rollback turned off) the new file replaces the old one atomically and Undo leaves it.
+// A source the package describes (with its SHA-256 and size) must have that size, and the
+// manifest takes the recorded digest; other copies are hashed.
 class TPlaceFileOperation : public IOperation {
 public:
-  // From a source file; `expectedSha256` (when not empty) must match the source's bytes.
-  TPlaceFileOperation(std::string source, std::string target, bool withBackup, std::string expectedSha256,
+  // From a source file; `recordedSha256` and `size` as the package records them (an empty digest:
+  // not recorded).
+  TPlaceFileOperation(std::string source, std::string target, bool withBackup, std::string recordedSha256,
                       std::uint64_t size);
   // From bytes in memory (mode 0644).
   static std::unique_ptr<TPlaceFileOperation> WithBytes(std::string bytes, std::string target, bool withBackup);
@@ -64,8 +68,8 @@ public:
   void Finish(IEnvironment& environment) override;
   std::uint64_t Weight() const override { return FSize > 0 ? FSize : 1; }
 
-  // Hashes on `hasher` instead of the calling thread: the file is written before its digest is
-  // known, and Verify tells afterwards (once the hasher is drained) whether it matched.
+  // Hashes a copy without recorded digest on `hasher`, so that the next file is copied meanwhile;
+  // once the hasher is drained, Verify tells whether the copy could be read back.
   void UseHasher(TBackgroundHasher* hasher) { FHasher = hasher; }
   TStatus Verify() const;
 
@@ -75,7 +79,8 @@ public:
   std::uint64_t Size() const { return FSize; }
 
 private:
-  TStatus Write(IEnvironment& environment, const std::string& bytes, std::uint32_t permissions);
+  // Puts the new file in place through `write`, keeping or replacing what was there.
+  TStatus Write(IEnvironment& environment, const std::function<TStatus(const std::string& path)>& write);
 
   std::string FSource;
   std::optional<std::string> FBytes;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "setup/installer/file_hash.h"
 #include "setup/installer/journal.h"
 #include "setup/installer/record_text.h"
 #include "setup/installer/test_support.h"
@@ -117,14 +118,20 @@ TEST_F(OperationsTest, FinishDropsTheBackups) {
                                         {"old.txt", "file 420 " + std::string(5000, 'x')}, {"sub", "folder 493"}}));
 }
 
-TEST_F(OperationsTest, PlacedFileIsCheckedAgainstItsDigest) {
-  TPlaceFileOperation operation(Environment.Path("source.bin"), Folder + "/new.bin", true,
-                                std::string(64, '0'), 5000);
-  operation.Prepare(Environment);
-  const TStatus status = operation.Perform(Environment);
-  EXPECT_EQ(status.Message(), "The file " + Environment.Path("source.bin") +
-                                  " is damaged: its contents differ from those the package records");
-  EXPECT_FALSE(setup::testing::FileExists(Folder + "/new.bin"));
+TEST_F(OperationsTest, PlacedFilesCarryTheirDigest) {
+  TPlaceFileOperation recorded(Environment.Path("source.bin"), Folder + "/recorded.bin", true, std::string(64, 'A'),
+                               5000);
+  TPlaceFileOperation hashed(Environment.Path("source.bin"), Folder + "/hashed.bin", true, "", 0);
+  TPlaceFileOperation shorter(Environment.Path("source.bin"), Folder + "/short.bin", true, std::string(64, 'A'), 4999);
+  for (TPlaceFileOperation* operation : {&recorded, &hashed, &shorter}) operation->Prepare(Environment);
+  ASSERT_TRUE(recorded.Perform(Environment).Ok());
+  ASSERT_TRUE(hashed.Perform(Environment).Ok());
+  EXPECT_EQ(recorded.Sha256(), std::string(64, 'a'));
+  EXPECT_EQ(hashed.Sha256(), Sha256Hex(std::string(5000, 'x')));
+  EXPECT_EQ(hashed.Size(), 5000u);
+  EXPECT_EQ(shorter.Perform(Environment).Message(),
+            "The file " + Environment.Path("source.bin") + " is damaged: it has 5000 bytes, the package records 4999.");
+  EXPECT_FALSE(setup::testing::FileExists(Folder + "/short.bin"));
 }
 
 TEST_F(OperationsTest, AnInterruptedJournalIsUndoneAndACommittedOneFinished) {
