@@ -11,7 +11,6 @@ struct TResultText {
 
 constexpr TResultText ResultTexts[] = {
     {kResultSuccess, "The operation completed successfully."},
-    {kResultInvalidParameter, "A parameter is not valid."},
     {kResultUserExit, "The installation was cancelled by the user."},
     {kResultInstallFailure, "A fatal error occurred during the installation."},
     {kResultProductNotInstalled, "This action is only valid for products that are installed."},
@@ -24,7 +23,6 @@ constexpr TResultText ResultTexts[] = {
      "The patch package could not be opened. Verify that the patch package exists and that you can read it."},
     {kResultInvalidCommandLine, "The command line of the installation is not valid."},
     {kResultRestartInitiated, "The installer has started a restart to complete the installation."},
-    {kResultPatchNotApplicable, "The patch does not apply to this product."},
     {kResultRestartRequired, "A restart is required to complete the installation."},
 };
 

@@ -6,7 +6,6 @@
 namespace setup::installer {
 
 inline constexpr unsigned kResultSuccess = 0;
-inline constexpr unsigned kResultInvalidParameter = 87;
 inline constexpr unsigned kResultUserExit = 1602;
 inline constexpr unsigned kResultInstallFailure = 1603;
 inline constexpr unsigned kResultProductNotInstalled = 1605;
@@ -15,7 +14,6 @@ inline constexpr unsigned kResultPackageOpenFailed = 1619;
 inline constexpr unsigned kResultPackageInvalid = 1620;
 inline constexpr unsigned kResultInvalidCommandLine = 1639;
 inline constexpr unsigned kResultPatchOpenFailed = 1636;
-inline constexpr unsigned kResultPatchNotApplicable = 1642;
 inline constexpr unsigned kResultRestartInitiated = 1641;
 inline constexpr unsigned kResultRestartRequired = 3010;
 
