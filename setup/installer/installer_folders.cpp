@@ -32,8 +32,14 @@ std::string InstallerFolder(IEnvironment& environment) {
 
 std::string InstallLockPath(IEnvironment& environment) {
   if (auto folder = Redirected(environment)) return *folder + "install.lock";
-  if (environment.Facts().IsAdministrator() || IsFolder(environment, MachineFolder))
-    return std::string(MachineFolder) + "install.lock";
+  const std::string machineLock = std::string(MachineFolder) + "install.lock";
+  if (environment.Facts().IsAdministrator()) return machineLock;
+  // Other users share the machine's lock when they can open it.
+  const TFileInfo folder = environment.FileInfo(MachineFolder);
+  const TFileInfo lock = environment.FileInfo(machineLock);
+  if (folder.Kind == TFileKind::Folder && (folder.Permissions & 0001) != 0 && lock.Kind == TFileKind::File &&
+      (lock.Permissions & 0004) != 0)
+    return machineLock;
   return InstallerFolder(environment) + "install.lock";
 }
 

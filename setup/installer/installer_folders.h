@@ -4,7 +4,7 @@
 // The folder is $SCRIVET_INSTALLER_DIR when set (tests), else /var/lib/scrivet/installer/ for
 // administrators and $XDG_DATA_HOME/scrivet/installer/ (~/.local/share/...) for other users. The
 // lock is "install.lock" in $SCRIVET_INSTALLER_DIR when set, else in /var/lib/scrivet/installer/
-// when that folder exists or the caller is an administrator, else in the user's folder.
+// for administrators and for other users who can open it there, else in the user's folder.
 #pragma once
 
 #include <string>

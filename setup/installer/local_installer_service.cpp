@@ -247,6 +247,9 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   }
   const std::string folder = InstallerFolder(FEnvironment);
   FEnvironment.CreateFolders(folder);
+  // The machine's folder holds the lock that every user opens.
+  if (FEnvironment.Facts().IsAdministrator() && !FEnvironment.Variable("SCRIVET_INSTALLER_DIR"))
+    FEnvironment.SetPermissions(folder, 0755);
   if (TStatus status = RecoverJournal(FEnvironment, JournalPath(FEnvironment), [&](const std::string& line) { Log(line); });
       !status.Ok())
     return Fail(status.Message());

@@ -113,7 +113,13 @@ TStatus TPlaceFileOperation::Perform(IEnvironment& environment) {
                                                    std::to_string(source.Size) + " bytes, the package records " +
                                                    std::to_string(FSize) + ".");
   FSize = source.Size;
-  TStatus status = Write(environment, [&](const std::string& path) { return environment.CopyFile(FSource, path); });
+  // The copy has the source's permissions whatever the umask, so that a program installed for all
+  // users can be run by all users.
+  TStatus status = Write(environment, [&](const std::string& path) {
+    TStatus copied = environment.CopyFile(FSource, path);
+    if (copied.Ok() && source.Kind == TFileKind::File) copied = environment.SetPermissions(path, source.Permissions & 0777);
+    return copied;
+  });
   if (!status.Ok()) return status;
   if (!FExpectedSha256.empty()) {
     FSha256 = FExpectedSha256;
@@ -169,6 +175,8 @@ void TPlaceFileOperation::Finish(IEnvironment& environment) {
 TStatus TCreateFolderOperation::Perform(IEnvironment& environment) {
   TStatus status = environment.CreateFolder(FPath, 0755);
   if (status.Code() == TStatusCode::AlreadyExists && IsFolder(environment, FPath)) return {};
+  // Open to every user whatever the umask, as installed folders are.
+  if (status.Ok()) status = environment.SetPermissions(FPath, 0755);
   return status;
 }
 
