@@ -235,13 +235,15 @@ bool TPlanner::ExistsAfterEarlierSteps(const std::string& path) const {
 }
 
 TStatus TPlanner::EnsureFolder(const std::string& folder, const TActionRow& action, TPlanAction& planned) {
+  if (FPlannedFolders.count(folder) || FExistingFolders.count(folder)) return {};
   std::string prefix;
   for (const std::string& part : SplitParts(folder)) {
     if (part.empty()) continue;
     prefix += "/" + part;
-    if (FPlannedFolders.count(prefix)) continue;
+    if (FPlannedFolders.count(prefix) || FExistingFolders.count(prefix)) continue;
     const TFileInfo info = FEnvironment.FileInfo(prefix, true);
     if (info.Kind == TFileKind::Folder) {
+      FExistingFolders.insert(prefix);
       if (const TManifestItem* item = FPrevious.Find(TManifestKind::Folder, prefix)) KeepItem(*item);
       continue;
     }
@@ -261,7 +263,8 @@ TStatus TPlanner::EnsureFolder(const std::string& folder, const TActionRow& acti
 
 void TPlanner::PlaceFile(const std::string& source, const std::string& target, const std::string& sha256,
                          std::uint64_t size, const TManifestItem* item, TPlanAction& planned) {
-  const bool existed = PathExists(FEnvironment, target) && !FRemovedFiles.count(target);
+  const bool existed = !FPlannedFolders.count(FolderOf(target)) && PathExists(FEnvironment, target) &&
+                       !FRemovedFiles.count(target);
   if (existed) FPlan->Replaced.push_back(target);
   FPlannedFiles.insert(target);
   FRemovedFiles.erase(target);
@@ -273,7 +276,13 @@ void TPlanner::PlaceFile(const std::string& source, const std::string& target, c
   if (item) step.Item = KeepItem(*item);
   // The space is counted where the file will be, at the deepest folder that exists now.
   std::string folder = FolderOf(target);
-  while (folder != "/" && !IsFolder(FEnvironment, folder)) folder = FolderOf(folder);
+  while (folder != "/" && !FExistingFolders.count(folder)) {
+    if (!FPlannedFolders.count(folder) && IsFolder(FEnvironment, folder)) {
+      FExistingFolders.insert(folder);
+      break;
+    }
+    folder = FolderOf(folder);
+  }
   FPlan->SpaceNeeded[folder] += size;
   planned.Steps.push_back(std::move(step));
 }

@@ -109,6 +109,7 @@ private:
   TReinstallMode FReinstall;
   std::vector<std::string> FDeselected;
   std::set<std::string> FPlannedFolders;
+  std::set<std::string> FExistingFolders;  // folders seen to exist, so that each is looked at once
   std::set<std::string> FPlannedFiles;
   std::set<std::string> FRemovedFiles;
   TPlan* FPlan = nullptr;

@@ -42,6 +42,28 @@ TStatus TTransaction::Run(std::unique_ptr<IOperation> operation) {
   return performed.Perform(FEnvironment);
 }
 
+TStatus TTransaction::Reserve(std::vector<std::unique_ptr<IOperation>>& operations) {
+  std::string records;
+  for (auto& operation : operations) {
+    operation->Prepare(FEnvironment);
+    records += RecordLine(operation->Record());
+  }
+  if (FRollback) {
+    if (TStatus status = FEnvironment.AppendFile(FJournalPath, records); !status.Ok()) return status;
+  }
+  for (auto& operation : operations) FReserved.push_back(std::move(operation));
+  operations.clear();
+  return {};
+}
+
+TStatus TTransaction::RunNext() {
+  if (FReserved.empty()) return TStatus::Error(TStatusCode::InvalidArgument, "No operation is reserved");
+  IOperation& performed = *FReserved.front();
+  FOperations.push_back(std::move(FReserved.front()));
+  FReserved.pop_front();
+  return performed.Perform(FEnvironment);
+}
+
 TStatus TTransaction::RetryLast() {
   if (FPending) return Run(std::move(FPending));
   if (FOperations.empty()) return {};
@@ -68,6 +90,7 @@ TStatus TTransaction::Rollback() {
     FOperations.clear();
     return first;
   }
+  FReserved.clear();
   for (auto it = FOperations.rbegin(); it != FOperations.rend(); ++it) {
     TStatus status = (*it)->Undo(FEnvironment);
     if (!status.Ok() && first.Ok()) first = status;

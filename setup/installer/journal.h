@@ -3,6 +3,7 @@
 // call through it; `RecoverJournal` finishes or undoes the journal a stopped call left behind.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,14 @@ public:
   // Journals the operation, then performs it; the transaction keeps it for Rollback or Commit.
   // On failure whatever part of it was done stays for Rollback to undo.
   TStatus Run(std::unique_ptr<IOperation> operation);
-  // Performs the operation of the last Run again (after its failure).
+  // Journals several operations with one write, before any of them is performed: each is prepared
+  // and recorded, in order. REQUIRES: no two of them work on the same path, since each is prepared
+  // before the ones ahead of it are performed. RunNext then performs them one by one.
+  // On failure nothing is journaled and `operations` stay with the caller (to try again).
+  TStatus Reserve(std::vector<std::unique_ptr<IOperation>>& operations);
+  // Performs the next reserved operation; the transaction keeps it as Run does.
+  TStatus RunNext();
+  // Performs the operation of the last Run or RunNext again (after its failure).
   TStatus RetryLast();
   // Marks the journal committed, finishes every operation (drops backups) and removes the journal.
   TStatus Commit();
@@ -45,6 +53,8 @@ private:
   std::vector<std::unique_ptr<IOperation>> FOperations;
   // An operation whose record could not be written (not performed).
   std::unique_ptr<IOperation> FPending;
+  // Journaled by Reserve, not yet performed.
+  std::deque<std::unique_ptr<IOperation>> FReserved;
 };
 
 // When a journal file is at `journalPath`: a committed one is finished, any other undone, last

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <set>
 
 #include "setup/installer/background_hasher.h"
 #include "setup/installer/install_lock.h"
@@ -193,20 +194,41 @@ unsigned TLocalInstallerService::TCall::CheckDiskSpace(const TPlan& plan) {
 }
 
 unsigned TLocalInstallerService::TCall::Apply(std::vector<TPlanAction>& actions, TTransaction& transaction) {
+  // Steps are journaled in batches (one write each) of steps that work on different paths.
+  constexpr std::size_t BatchSize = 64;
   for (TPlanAction& action : actions) {
     if (FCancelled) return kResultUserExit;
     ActionStart(action.Name, action.Description);
-    for (TPlanStep& step : action.Steps) {
-      Send(TMessageKind::ActionData, step.ActionData);
-      if (FCancelled) return kResultUserExit;
-      const std::uint64_t weight = step.Ticks > 0 ? step.Ticks : step.Operation->Weight();
-      TStatus status = transaction.Run(std::move(step.Operation));
-      while (!status.Ok()) {
-        if (!ErrorAsksRetry(status.Message())) return FCancelled ? kResultUserExit : kResultInstallFailure;
-        status = transaction.RetryLast();
+    for (std::size_t first = 0; first < action.Steps.size();) {
+      std::size_t end = first;
+      std::set<std::string> paths;
+      std::vector<std::uint64_t> weights;
+      std::vector<std::unique_ptr<IOperation>> batch;
+      while (end < action.Steps.size() && batch.size() < BatchSize) {
+        TPlanStep& step = action.Steps[end];
+        const std::vector<std::string> record = step.Operation->Record();
+        if (record.size() > 1 && !paths.insert(record[1]).second) break;
+        weights.push_back(step.Ticks > 0 ? step.Ticks : step.Operation->Weight());
+        batch.push_back(std::move(step.Operation));
+        ++end;
       }
-      Send(TMessageKind::Progress, ProgressText(kProgressReport, static_cast<std::int64_t>(weight)));
-      if (FCancelled) return kResultUserExit;
+      TStatus reserved = transaction.Reserve(batch);
+      while (!reserved.Ok()) {
+        if (!ErrorAsksRetry(reserved.Message())) return FCancelled ? kResultUserExit : kResultInstallFailure;
+        reserved = transaction.Reserve(batch);
+      }
+      for (std::size_t i = first; i < end; ++i) {
+        Send(TMessageKind::ActionData, action.Steps[i].ActionData);
+        if (FCancelled) return kResultUserExit;
+        TStatus status = transaction.RunNext();
+        while (!status.Ok()) {
+          if (!ErrorAsksRetry(status.Message())) return FCancelled ? kResultUserExit : kResultInstallFailure;
+          status = transaction.RetryLast();
+        }
+        Send(TMessageKind::Progress, ProgressText(kProgressReport, static_cast<std::int64_t>(weights[i - first])));
+        if (FCancelled) return kResultUserExit;
+      }
+      first = end;
     }
   }
   return kResultSuccess;

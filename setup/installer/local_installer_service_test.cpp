@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 
 #include "setup/installer/file_hash.h"
 #include "setup/installer/install_lock.h"
@@ -266,16 +267,24 @@ TEST_F(ServiceTest, AFailureAtAnyWriteOfA200FileInstallLeavesTheMachineAsItWas) 
   TFaultInjectionEnvironment faulty(Environment);
   UseService(faulty);
   int writes = 0;
+  std::set<std::string> failedAt;  // the write that failed first, in each run
   for (;; ++writes) {
     faulty.DiskFull = false;
     faulty.WritesBeforeDiskFull = writes;
+    const std::size_t refused = faulty.Refused().size();
     const unsigned result = Service->InstallProduct(Package, CommandLine());
     if (result == kResultSuccess) break;
     ASSERT_EQ(result, kResultInstallFailure) << "failure after " << writes << " writes";
     ASSERT_EQ(Machine(), before) << "failure after " << writes << " writes";
+    ASSERT_GT(faulty.Refused().size(), refused);
+    failedAt.insert(faulty.Refused()[refused]);
     ASSERT_LT(writes, 1000);
   }
-  EXPECT_GT(writes, 400);  // a journal record and a file for each of the 200 files
+  // Every file's copy failed once (and every write of the journal and the records).
+  for (const TPackageFixture::TFile& file : Fixture.Files)
+    EXPECT_EQ(failedAt.count(Target + "/" + file.Target), 1u) << file.Target;
+  EXPECT_GT(failedAt.count(JournalPath(Environment)), 0u);
+  EXPECT_GT(failedAt.count(ManifestPath(Environment, kFixtureProduct)), 0u);
   EXPECT_EQ(ReadBytes(Target + "/part3/file3.dat"), "contents of part3/file3.dat");
   EXPECT_EQ(Service->QueryProductState(kFixtureProduct), 5);
 }

@@ -191,9 +191,8 @@ void TRemoveFileOperation::Prepare(IEnvironment& environment) {
 }
 
 TStatus TRemoveFileOperation::Perform(IEnvironment& environment) {
-  if (!PathExists(environment, FPath)) return {};
-  if (FBackup.empty()) return environment.RemoveFile(FPath);
-  return environment.Rename(FPath, FBackup);
+  TStatus status = FBackup.empty() ? environment.RemoveFile(FPath) : environment.Rename(FPath, FBackup);
+  return status.Code() == TStatusCode::NotFound && !PathExists(environment, FPath) ? TStatus() : status;
 }
 
 TStatus TRemoveFileOperation::Undo(IEnvironment& environment) {
@@ -202,7 +201,7 @@ TStatus TRemoveFileOperation::Undo(IEnvironment& environment) {
 }
 
 void TRemoveFileOperation::Finish(IEnvironment& environment) {
-  if (!FBackup.empty() && PathExists(environment, FBackup)) environment.RemoveFile(FBackup);
+  if (!FBackup.empty()) environment.RemoveFile(FBackup);
 }
 
 std::vector<std::string> TRemoveFolderOperation::Record() const {
