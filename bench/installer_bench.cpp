@@ -1,15 +1,16 @@
 // The installer service against the standard tools, on a product this program generates.
 //
 //   installer_bench [--dir FOLDER] [--files N] [--size-mb N] [--repeat N] [--keep]
+//   installer_bench --dir FOLDER --install | --remove     (one run on the data of an earlier --keep)
 //
 // Generates N files (default 1,000) of M megabytes in all (default 100) in 25 folders, and a
 // package that installs them; then times, on the same data and in this one run:
 //   a silent installation  against  cp -r of the same files
 //   its removal            against  rm -rf of the copy
-// Each side runs in a process of its own (the service in a child of this program), so wall and
-// processor times are measured alike (wait4). --repeat (default 3) rounds; the best time of each
-// side counts. Exits with 1 when the installation takes more than 1.5 times the copy, or the
-// removal more than 2 times rm -rf.
+// Each side runs in a program of its own (the service in this program started again with
+// --install or --remove), so wall and processor times are measured alike (wait4). --repeat
+// (default 3) rounds; the best time of each side counts. Exits with 1 when the installation takes
+// more than 1.5 times the copy, or the removal more than 2 times rm -rf.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -160,6 +161,8 @@ int main(int argc, char** argv) {
   WriteData(data, package, files, static_cast<std::uint64_t>(sizeMb) * 1024 * 1024);
   const std::string line = "TARGETDIR=\"" + target + "\" SourceDir=\"" + data + "\"";
 
+  // The service runs in a program of its own, as the engine does: this one, started again.
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
   TTimes bestCopy{1e9, 1e9}, bestInstall{1e9, 1e9}, bestRemoveCopy{1e9, 1e9}, bestRemove{1e9, 1e9};
   auto best = [](TTimes& best, const TTimes& times) {
     best.Wall = std::min(best.Wall, times.Wall);
@@ -170,10 +173,10 @@ int main(int argc, char** argv) {
   Timed([&] { return RunTool({"rm", "-rf", copy}); });
   for (int round = 0; round < repeat; ++round) {
     best(bestCopy, Timed([&] { return RunTool({"cp", "-r", data, copy}); }));
-    best(bestInstall, Timed([&] { return Install(package, line); }));
+    best(bestInstall, Timed([&] { return RunTool({self, "--dir", folder, "--install"}); }));
     ::sync();
     best(bestRemoveCopy, Timed([&] { return RunTool({"rm", "-rf", copy}); }));
-    best(bestRemove, Timed([&] { return Install(package, "REMOVE=ALL"); }));
+    best(bestRemove, Timed([&] { return RunTool({self, "--dir", folder, "--remove"}); }));
     ::sync();
   }
   if (fs::exists(target)) {
