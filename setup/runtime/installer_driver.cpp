@@ -170,9 +170,11 @@ TApplyOutcome TInstallerDriver::ApplyChanges(const TApplyRequest& request, const
   FStatus.clear();
   FProgress = installer::TProgressState();
   variables.ReportProgress("", 0, 0, -1);
+  // A silent run waits on the worker; otherwise the waiting thread keeps the windows alive.
+  IMessagePump* pump = SameText(variables.GetValue("SILENT"), "TRUE") ? nullptr : FServices.Pump;
   {
     TWorker worker([this, request] { Run(request); });
-    worker.Wait(SameText(variables.GetValue("SILENT"), "TRUE") ? nullptr : FServices.Pump);
+    worker.Wait(pump);
   }
   TApplyOutcome outcome;
   if (FError) {

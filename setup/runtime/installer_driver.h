@@ -44,7 +44,8 @@ struct TApplyOutcome {
   std::string ErrorText;
 };
 
-// Everything the driver uses; every reference must outlive the driver.
+// Everything the driver uses; every reference must outlive the driver. The variable store is
+// written by the worker while the user-interface thread reads it: it must lock its reads.
 struct TInstallerDriverServices {
   IEnvironment& Environment;
   TVariableManager& Variables;

@@ -54,7 +54,8 @@ protected:
   std::string Variable(const std::string& name) { return Variables.GetValue(name); }
 
   setup::testing::TTestEnvironment Environment;
-  TVariableManager Variables{false};
+  // The worker writes while the test's thread reads: the store locks its reads, as the process's does.
+  TVariableManager Variables{true};
   TSetupLog Log;
   TAnsweringUserInterface UserInterface;
   installer::TFakeInstallerService Service;
