@@ -32,7 +32,7 @@ bool MaskMatches(const std::string& mask, const std::string& name);
 
 // True when a file of that name can be created: creates it, writes four bytes, closes and deletes
 // it. A name that already exists is never touched: the result is then whether it is a file that
-// may be written. Raises nothing.
+// may be written. A disk or quota that is full does not make a name invalid. Raises nothing.
 bool FileNameIsValid(const std::string& name);
 
 // True when `name` names an existing regular file (a folder does not count).

@@ -8,10 +8,11 @@
 #include "scrivet/engine/code_page.h"
 #include "scrivet/engine/process_file_decode_base64.h"
 #include "scrivet/engine/process_file_encode_base64.h"
-#include "scrivet/engine/test_folder.h"
-#include "scrivet/platform/recording_message_box.h"
-#include "scrivet/platform/recording_progress_indicator.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
+#include "scrivet/testing/recording_message_box.h"
+#include "scrivet/testing/recording_progress_indicator.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -74,7 +75,7 @@ class Base64ProcessorTest : public testing::Test {
   }
 
   TScopedTraceRecording FTrace;
-  TTestFolder FFolder;
+  TTempFolder FFolder;
   std::string FReport;
   std::string FNotes;
   TRecordingMessageBox FBoxes;

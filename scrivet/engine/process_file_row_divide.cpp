@@ -1,13 +1,10 @@
 #include "scrivet/engine/process_file_row_divide.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 
 #include "scrivet/engine/file_util_lib.h"
-#include "scrivet/engine/in_out_error.h"
+#include "scrivet/platform/in_out_error.h"
 #include "scrivet/engine/string_util.h"
 #include "scrivet/trace/data_module_debug.h"
 
@@ -29,9 +26,8 @@ TProcessFileRowDivide::TProcessFileRowDivide(TParametersList& parameters, TEngin
 
 TProcessFileRowDivide::~TProcessFileRowDivide() {
   Trace().TraceBegin("TProcessFileRowDivide.Destroy");
-  FInputLines.clear();
   FOutputLines.clear();
-  FInputText.Clear();
+  FInput.reset();
   Trace().TraceEnd();
 }
 
@@ -43,9 +39,7 @@ void TProcessFileRowDivide::Execute() {
     TryStrToInt(FParametersList.Values("-c"), count);
     SetFileDivideCount(count);
     SetOriginalFileEnding();
-    FInputText = TTextFileContent::Read(FInputFileName);
-    FInputLines.clear();
-    SplitRows(FInputText.Text(), FInputLines);
+    CountRows();
     SetCounters();
     RefusePieceThatIsTheSource();
     TraverseInput();
@@ -147,33 +141,41 @@ void TProcessFileRowDivide::SetFileDivideCount(int count) {
 
 void TProcessFileRowDivide::SetOriginalFileEnding() {
   Trace().TraceBegin("TProcessFileRowDivide.SetOriginalFileEnding");
-  int fd = open(FInputFileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseInOutError("Cannot open the file", FInputFileName, errno);
   struct stat info {};
-  unsigned char last[2] = {0, 0};
-  bool ok = fstat(fd, &info) == 0 && info.st_size >= 2 &&
-            pread(fd, last, 2, info.st_size - 2) == 2;
-  int error = errno;
-  close(fd);
-  FInputDevice = info.st_dev;
-  FInputInode = info.st_ino;
-  if (!ok) {
-    if (info.st_size < 2) {
-      throw EInOutError("Cannot divide the file \"" + FInputFileName + "\": it is shorter than two bytes.");
-    }
-    RaiseInOutError("Cannot read the file", FInputFileName, error);
+  if (stat(FInputFileName.c_str(), &info) == 0) {
+    FInputDevice = info.st_dev;
+    FInputInode = info.st_ino;
   }
+  FInput = std::make_unique<TTextBlockReader>(FInputFileName, FContext.Files());
+  std::unique_ptr<IInputFile> input = FContext.Files().OpenInput(FInputFileName);
+  if (input->Size() < 2) {
+    throw EInOutError("Cannot divide the file \"" + FInputFileName + "\": it is shorter than two bytes.");
+  }
+  char last[2] = {0, 0};
+  input->ReadAt(input->Size() - 2, last, 2);
   FOriginalFileEnding.clear();
-  for (unsigned char byte : last) {
+  for (char byte : last) {
     if (byte == 13) FOriginalFileEnding += "CR";
     if (byte == 10) FOriginalFileEnding += "LF";
   }
   Trace().TraceEnd();
 }
 
+void TProcessFileRowDivide::CountRows() {
+  Trace().TraceBegin("TProcessFileRowDivide.CountRows");
+  TRowSplitter splitter;
+  int64_t rows = 0;
+  auto count = [&rows](std::string_view) { ++rows; };
+  for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next()) splitter.Feed(block, count);
+  splitter.Finish(count);
+  FInputRowCount = rows;
+  Trace().cscDebugBox1().AddLine("Rows=" + std::to_string(rows));
+  Trace().TraceEnd();
+}
+
 void TProcessFileRowDivide::SetCounters() {
   Trace().TraceBegin("TProcessFileRowDivide.SetCounters");
-  int rows = static_cast<int>(FInputLines.size());
+  int64_t rows = FInputRowCount;
   FRowsPerFile = rows / FFileDivideCount;
   FRowsRemainder = rows % FFileDivideCount;
   FOutputFileNumber = 0;
@@ -190,8 +192,7 @@ void TProcessFileRowDivide::RefusePieceThatIsTheSource() const {
   // A piece name can lead to the source itself, through a hard or symbolic link. Writing that piece
   // would empty the source while its rows are still being read from it, so the line is refused
   // before any piece is written.
-  int rows = static_cast<int>(FInputLines.size());
-  int pieces = FRowsPerFile > 0 ? FFileDivideCount : rows;
+  int pieces = FRowsPerFile > 0 ? FFileDivideCount : static_cast<int>(FInputRowCount);
   for (int number = 1; number <= pieces; ++number) {
     std::string name = PieceName(number);
     struct stat info {};
@@ -202,24 +203,61 @@ void TProcessFileRowDivide::RefusePieceThatIsTheSource() const {
   }
 }
 
-int TProcessFileRowDivide::RowsForPiece(int number) const {
+int64_t TProcessFileRowDivide::RowsForPiece(int number) const {
   return FRowsPerFile + (number <= FRowsRemainder ? 1 : 0);
 }
 
 void TProcessFileRowDivide::TraverseInput() {
   Trace().TraceBegin("TProcessFileRowDivide.TraverseInput");
   FOutputLines.clear();
-  size_t rows = FInputLines.size();
-  for (size_t i = 0; i < rows; ++i) {
-    FOutputLines.push_back(FInputLines[i]);
-    ++FRowsInPiece;
-    if (FRowsInPiece >= RowsForPiece(FOutputFileNumber + 1)) {
-      WriteOutput();
-      FRowsInPiece = 0;
-    }
+  FRowsTaken = 0;
+  FInput->Rewind();
+  TRowSplitter splitter;
+  auto take = [this](std::string_view row) { TakeRow(row); };
+  for (FBlock = FInput->Next(); !FBlock.empty(); FBlock = FInput->Next()) {
+    splitter.Feed(FBlock, take);
+    // The rows gathered lie in the reader's block: they go to the writer before it is reused.
+    FlushOutputLines();
+  }
+  splitter.Finish(take);
+  FlushOutputLines();
+  if (FRowsTaken != FInputRowCount) {
+    throw EInOutError("Cannot read the file \"" + FInputFileName + "\": it changed while it was being divided.");
   }
   if (FRowsInPiece > 0) WriteOutput();
+  FInput.reset();
   Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::TakeRow(std::string_view row) {
+  if (++FRowsTaken > FInputRowCount) {
+    throw EInOutError("Cannot read the file \"" + FInputFileName + "\": it changed while it was being divided.");
+  }
+  if (!FWriter) {
+    ++FOutputFileNumber;
+    SetOutputFileName();
+    FWriter = std::make_unique<TTextFileWriter>(FOutputFileName, FContext.Files());
+  }
+  bool inBlock = row.data() >= FBlock.data() && row.data() + row.size() <= FBlock.data() + FBlock.size();
+  if (inBlock) {
+    FOutputLines.push_back(row);
+  } else {
+    // A row that began in an earlier block is lent for this call only.
+    FlushOutputLines();
+    FWriter->WriteLine(row);
+  }
+  ++FRowsInPiece;
+  if (FRowsInPiece >= RowsForPiece(FOutputFileNumber)) {
+    WriteOutput();
+    FRowsInPiece = 0;
+  } else if (FOutputLines.size() >= 4096) {
+    FlushOutputLines();
+  }
+}
+
+void TProcessFileRowDivide::FlushOutputLines() {
+  if (FWriter && !FOutputLines.empty()) FWriter->WriteLines(FOutputLines);
+  FOutputLines.clear();
 }
 
 void TProcessFileRowDivide::SetOutputFileName() {
@@ -230,11 +268,8 @@ void TProcessFileRowDivide::SetOutputFileName() {
 
 void TProcessFileRowDivide::WriteOutput() {
   Trace().TraceBegin("TProcessFileRowDivide.WriteOutput");
-  ++FOutputFileNumber;
-  SetOutputFileName();
-  FWriter = std::make_unique<TTextFileWriter>(FOutputFileName);
-  FWriter->WriteLines(FOutputLines);
-  FOutputLines.clear();
+  // The piece was opened, numbered and named with its first row; its rows are written as they come.
+  FlushOutputLines();
   // Only the piece numbered with the count may keep the final CR LF, and only when the source itself
   // ended with one. With fewer rows than pieces there is no such piece: every piece loses its break.
   if (FOutputFileNumber < FFileDivideCount || FOriginalFileEnding != "CRLF") FixLastBytesOfFile();

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "scrivet/engine/code_page.h"
-#include "scrivet/engine/in_out_error.h"
-#include "scrivet/engine/test_folder.h"
-#include "scrivet/platform/recording_message_box.h"
-#include "scrivet/platform/recording_progress_indicator.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/platform/in_out_error.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
+#include "scrivet/testing/recording_message_box.h"
+#include "scrivet/testing/recording_progress_indicator.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -46,7 +47,7 @@ class RowDivideTest : public testing::Test {
   std::string Piece(const std::string& name) const { return ReadBytes(FFolder / name); }
 
   TScopedTraceRecording FTrace;
-  TTestFolder FFolder;
+  TTempFolder FFolder;
   TRecordingMessageBox FBoxes;
   TRecordingProgressIndicator FProgress;
   TNullMessagePump FPump;

@@ -9,53 +9,94 @@
 //
 // Writing: process code page, no byte-order mark, CR LF after every line.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "scrivet/platform/file_system.h"
+
 namespace scrivet {
 
-// The decoded text of one file, held whole. Unmarked files are mapped into memory rather than
-// copied: another program that shortens the file while the text is held makes the next access to
-// the lost part raise SIGBUS. Movable, not copyable.
+// The decoded text of one file, held whole in memory. Movable, not copyable.
 class TTextFileContent {
  public:
-  TTextFileContent() = default;
-  ~TTextFileContent();
-  TTextFileContent(TTextFileContent&& other) noexcept;
-  TTextFileContent& operator=(TTextFileContent&& other) noexcept;
-  TTextFileContent(const TTextFileContent&) = delete;
-  TTextFileContent& operator=(const TTextFileContent&) = delete;
-
   // Reads `fileName`; raises EInOutError when it cannot be opened or read.
-  static TTextFileContent Read(const std::string& fileName);
+  static TTextFileContent Read(const std::string& fileName, IFileSystem& files = PosixFileSystem());
   // Decodes bytes already in memory (the same rules as Read).
   static TTextFileContent FromBytes(std::string_view bytes);
 
   // The text in the process code page, up to (not including) its first NUL.
   std::string_view Text() const { return FText; }
+  // True when the file held a NUL character, so that Text() ends before the end of the file.
+  bool CutAtNul() const { return FCutAtNul; }
   void Clear();
 
  private:
-  void* FMap = nullptr;
-  size_t FMapLength = 0;
-  std::string FOwned;
-  std::string_view FText;
+  std::string FText;
+  bool FCutAtNul = false;
+};
+
+// The text of one file, block by block, decoded as TTextFileContent::Read decodes it. A file
+// without byte-order mark is streamed and never held whole; a marked one is decoded whole first.
+// Raises EInOutError when the file cannot be read or becomes shorter while it is read.
+class TTextBlockReader {
+ public:
+  static constexpr size_t kDefaultBlockSize = size_t{4} << 20;
+
+  TTextBlockReader(const std::string& fileName, IFileSystem& files, size_t blockSize = kDefaultBlockSize);
+  // The next stretch of text; empty at the end of the text (the end of the file or its first NUL).
+  // Valid until the next call.
+  std::string_view Next();
+  // Reads the text again from its start.
+  void Rewind();
+  // Bytes of the file taken so far (for a streamed file).
+  uint64_t FileSize() const { return FInput->Size(); }
+
+ private:
+  std::unique_ptr<IInputFile> FInput;
+  size_t FBlockSize;
+  bool FMarked = false;
+  bool FEnded = false;
+  std::string FBuffer;
+  TTextFileContent FDecoded;
+  size_t FDecodedAt = 0;
+};
+
+// Splits text that arrives block by block into rows, by the rules above: CR LF, lone LF and lone
+// CR end a row, also when CR and LF fall into different blocks; a break at the very end makes no
+// empty last row.
+class TRowSplitter {
+ public:
+  // Calls `onRow(row)` for every row that ends in `block`; a row begun in an earlier block is
+  // handed over whole. The view is valid during the call only.
+  template <typename F>
+  void Feed(std::string_view block, F&& onRow);
+  // Hands over the last row when the text did not end with a break.
+  template <typename F>
+  void Finish(F&& onRow);
+
+ private:
+  // Offset of the next CR or LF in `text` at or after `from`, or text.size().
+  static size_t FindBreak(std::string_view text, size_t from);
+
+  std::string FCarry;
+  bool FSkipLineFeed = false;
 };
 
 // Appends the rows of `text` to `rows` (views into `text`).
 void SplitRows(std::string_view text, std::vector<std::string_view>& rows);
 
 // Reads `fileName` and returns its rows as strings.
-std::vector<std::string> ReadTextFileLines(const std::string& fileName);
+std::vector<std::string> ReadTextFileLines(const std::string& fileName, IFileSystem& files = PosixFileSystem());
 
-// Writes lines to a file, replacing it, each followed by CR LF. Lines are bytes in the process code
-// page already and are written unchanged. Raises EInOutError when the file cannot be created or
-// written.
+// Writes lines to a file that replaces `fileName` when Close completes it, each line followed by
+// CR LF. Lines are bytes in the process code page already and are written unchanged. Raises
+// EInOutError when the file cannot be created or written. Destroyed without Close, it leaves no
+// file behind and an older file of that name as it was.
 class TTextFileWriter {
  public:
-  explicit TTextFileWriter(const std::string& fileName);
-  // Closes the file if Close was not called; errors are then ignored.
+  TTextFileWriter(const std::string& fileName, IFileSystem& files = PosixFileSystem());
   ~TTextFileWriter();
   TTextFileWriter(const TTextFileWriter&) = delete;
   TTextFileWriter& operator=(const TTextFileWriter&) = delete;
@@ -66,20 +107,58 @@ class TTextFileWriter {
   void WriteLines(const std::vector<std::string_view>& lines);
   // Takes back the CR LF that ended the last line written (nothing when none stands last).
   void CutLastLineBreak();
-  // Flushes and closes; raises EInOutError on failure.
+  // Writes what is buffered and puts the file in place; raises EInOutError on failure.
   void Close();
 
  private:
   void Flush();
   void WriteRaw(const char* data, size_t size);
 
-  std::string FFileName;
-  int FDescriptor = -1;
+  std::unique_ptr<IOutputFile> FOutput;
   std::string FBuffer;
   bool FEndsWithLineBreak = false;  // the buffer ends with the CR LF of the last line
 };
 
 // Writes `lines` to `fileName` (replacing it), each followed by CR LF.
-void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines);
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines,
+                        IFileSystem& files = PosixFileSystem());
+
+template <typename F>
+void TRowSplitter::Feed(std::string_view block, F&& onRow) {
+  size_t at = 0;
+  if (FSkipLineFeed && !block.empty()) {
+    FSkipLineFeed = false;
+    if (block[0] == '\n') at = 1;
+  }
+  while (at < block.size()) {
+    size_t end = FindBreak(block, at);
+    if (end == block.size()) {
+      FCarry.append(block.substr(at));
+      return;
+    }
+    if (FCarry.empty()) {
+      onRow(block.substr(at, end - at));
+    } else {
+      FCarry.append(block.substr(at, end - at));
+      onRow(std::string_view(FCarry));
+      FCarry.clear();
+    }
+    if (block[end] == '\r') {
+      if (end + 1 < block.size()) {
+        if (block[end + 1] == '\n') ++end;
+      } else {
+        FSkipLineFeed = true;
+      }
+    }
+    at = end + 1;
+  }
+}
+
+template <typename F>
+void TRowSplitter::Finish(F&& onRow) {
+  if (!FCarry.empty()) onRow(std::string_view(FCarry));
+  FCarry.clear();
+  FSkipLineFeed = false;
+}
 
 }  // namespace scrivet

@@ -112,7 +112,7 @@ TForm_Main::TForm_Main(TMainFormSettings settings) : FSettings(std::move(setting
   BuildStatusBar();
   resize(670, 516);
 
-  // 1. to 4.: titles, help file and help topic.
+  // The application title on the window and the ribbon; F1 shows the window's help topic.
   QCoreApplication::setApplicationName(QString::fromStdString(FSettings.ApplicationName));
   setWindowTitle(QString::fromStdString(FSettings.ApplicationName));
   FRibbon->SetCaption(QString::fromStdString(FSettings.ApplicationName));
@@ -120,9 +120,9 @@ TForm_Main::TForm_Main(TMainFormSettings settings) : FSettings(std::move(setting
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
   connect(help, &QShortcut::activated, this,
           [this] { RunGuarded([this] { ShowHelpTopic(FHelpContext); }); });
-  // 5. the stored placement.
+  // The window takes the place and size stored when it last closed.
   ReadPlacement();
-  // 6. the trace window grows with the main window.
+  // A visible trace window grows to its working size once the main window exists.
   TcscDebugBox& debugBox = Debug().cscDebugBox1();
   if (debugBox.Visible()) {
     debugBox.SetHeight(1200);

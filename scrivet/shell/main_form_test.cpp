@@ -1,4 +1,5 @@
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/shell/main_form.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <QEventLoop>
 #include <QMimeData>
 #include <QTimer>
-#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QUrl>
 #include <cstring>
@@ -22,7 +22,7 @@
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/fake_shell_dialogs.h"
 #include "scrivet/shell/help_viewer.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -50,7 +50,7 @@ class MainFormTest : public ::testing::Test {
     return form;
   }
 
-  std::string Path(const std::string& name) const { return Folder.path().toStdString() + "/" + name; }
+  std::string Path(const std::string& name) const { return Folder.Path() + "/" + name; }
 
   std::vector<std::string> Captions(const TForm_Main& form) const {
     std::vector<std::string> captions;
@@ -63,7 +63,7 @@ class MainFormTest : public ::testing::Test {
     editor->insertPlainText(text);
   }
 
-  QTemporaryDir Folder;
+  TTempFolder Folder;
   TFakeShellDialogs Dialogs;
   std::vector<std::string> Errors;
 };

@@ -1,6 +1,6 @@
 #include "scrivet/shell/page_questions.h"
 
-#include "scrivet/shell/script_file.h"
+#include "scrivet/engine/script_file.h"
 #include "scrivet/trace/data_module_debug.h"
 
 namespace scrivet {

@@ -9,7 +9,7 @@
 
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/qt_text.h"
-#include "scrivet/shell/script_file.h"
+#include "scrivet/engine/script_file.h"
 
 namespace scrivet {
 namespace {

@@ -5,20 +5,20 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
 
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/fake_shell_dialogs.h"
 #include "scrivet/shell/gui_main.h"
 #include "scrivet/shell/main_form.h"
 #include "scrivet/shell/qt_text.h"
-#include "scrivet/shell/script_file.h"
+#include "scrivet/engine/script_file.h"
 #include "scrivet/shell/status_progress.h"
 #include "scrivet/shell/trace_window.h"
 #include "scrivet/trace/data_module_debug.h"
-#include "scrivet/trace/recording_trace_view.h"
+#include "scrivet/testing/recording_trace_view.h"
 
 namespace scrivet {
 namespace {
@@ -77,13 +77,13 @@ TEST(TraceWindow, IsAnAlwaysOnTopReadOnlyViewPlacedWhereItIsTold) {
 }
 
 TEST(ScriptFile, TabsBecomeFourSpacesAndTrailingBlanksGo) {
-  QTemporaryDir folder;
-  const std::string path = folder.path().toStdString() + "/t.qvs";
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/t.qvs";
   std::ofstream(path, std::ios::binary) << "\tFILEROWDIVIDE\t-f a\r\nx\n";
   EXPECT_EQ(LoadScriptLines(path), (std::vector<std::string>{"    FILEROWDIVIDE    -f a", "x"}));
   EXPECT_EQ(TrimTrailingBlanks("a b \t\x01\x1f "), "a b");
   EXPECT_EQ(TrimTrailingBlanks(" \t"), "");
-  EXPECT_THROW(LoadScriptLines(folder.path().toStdString() + "/none.qvs"), std::exception);
+  EXPECT_THROW(LoadScriptLines(folder.Path() + "/none.qvs"), std::exception);
 }
 
 TEST(MessageText, EveryKindOfLineBreakIsOneBreak) {
@@ -133,11 +133,11 @@ TEST(StartProgram, DebugAsFirstArgumentShowsTheTraceWindowAtItsMainWindowSize) {
 }
 
 TEST(MainFormRun, ClosingDuringARunWaitsForTheRunToEnd) {
-  QTemporaryDir folder;
+  TTempFolder folder;
   TFakeShellDialogs dialogs;
   TMainFormSettings settings;
   settings.Arguments = {"/opt/scrivet/scrivet"};
-  settings.IniFileName = folder.path().toStdString() + "/SCRIVET.ini";
+  settings.IniFileName = folder.Path() + "/SCRIVET.ini";
   settings.Dialogs = &dialogs;
   TForm_Main form(settings);
   form.show();

@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 
 namespace scrivet {
 namespace {
@@ -41,12 +42,8 @@ class HeadlessCliTest : public testing::Test {
   void SetUp() override {
     FProgram = fs::path(SCRIVET_BIN_DIR) / "scrivet";
     if (!fs::exists(FProgram)) GTEST_SKIP() << "build the scrivet program first: " << FProgram;
-    FFolder = fs::temp_directory_path() / ("scrivet_cli_test_" + std::to_string(getpid()));
-    fs::remove_all(FFolder);
-    fs::create_directories(FFolder);
-  }
-  void TearDown() override {
-    if (!FFolder.empty()) fs::remove_all(FFolder);
+    FFolder = FTemp.Path();
+    fs::create_directories(Home());
   }
 
   // Runs the program with `arguments` (already quoted) in the test folder, with no display at all
@@ -55,7 +52,9 @@ class HeadlessCliTest : public testing::Test {
     const fs::path out = FFolder / "stdout.txt";
     const fs::path err = FFolder / "stderr.txt";
     const std::string command = "cd " + Quoted(FFolder.string()) +
-                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Quoted(FProgram.string()) +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + Quoted(Home()) +
+                                " XDG_CONFIG_HOME=" + Quoted(Home() + "/.config") + " TMPDIR=" + Quoted(Home()) + " " +
+                                Quoted(FProgram.string()) +
                                 " " + arguments + " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null";
     const int status = std::system(command.c_str());
     TRunResult result;
@@ -65,6 +64,10 @@ class HeadlessCliTest : public testing::Test {
     return result;
   }
 
+  // The user's home folder for the program: inside the test folder.
+  std::string Home() const { return FTemp / "home"; }
+
+  TTempFolder FTemp;
   fs::path FProgram;
   fs::path FFolder;
 };
@@ -131,7 +134,22 @@ TEST_F(HeadlessCliTest, TraceFileHoldsTheTraceWindowLines) {
   const TRunResult result = Run("--run script.qvs --trace trace.txt");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Out, "[Information] No valid commands were found.  No processing occured.\n");
+  // Start-up comes first, as in the window program: the configuration folder is made.
+  const std::string configuration = Home() + "/.config/Corvale PC Services/Scrivet/1.0.0/";
+  const std::string startup =
+      "BEG    TDataModule_ApplicationStartup.DataModuleCreate\n"
+      "\tBEG    VersionInformation.FileVersionInformation\n"
+      "\tEND    VersionInformation.FileVersionInformation\n"
+      "\tBEG    TDataModule_ApplicationStartup.GetSpecialFolderPath\n"
+      "\tEND    TDataModule_ApplicationStartup.GetSpecialFolderPath\n"
+      "\tBEG    TDataModule_ApplicationStartup.GetSpecialFolderPath\n"
+      "\tEND    TDataModule_ApplicationStartup.GetSpecialFolderPath\n"
+      "Configuration Path does not exist\n" +
+      configuration + "\n" + configuration + " path built successfully\n" +
+      "END    TDataModule_ApplicationStartup.DataModuleCreate\n";
+  EXPECT_TRUE(fs::is_directory(configuration));
   EXPECT_EQ(ReadBytes(FFolder / "trace.txt"),
+            startup +
             "BEG    TExecuteCommandList.Create\n"
             "END    TExecuteCommandList.Create\n"
             "BEG    TExecuteCommandList.ExecuteProcessBuffer\n"
@@ -151,7 +169,8 @@ TEST_F(HeadlessCliTest, TraceFileHoldsTheTraceWindowLines) {
 
   const TRunResult toStandardError = Run("--trace - --run script.qvs");
   EXPECT_EQ(toStandardError.ExitCode, 0);
-  EXPECT_EQ(toStandardError.Err.substr(0, 34), "BEG    TExecuteCommandList.Create\n");
+  EXPECT_EQ(toStandardError.Err.rfind("BEG    TDataModule_ApplicationStartup.DataModuleCreate\n\t", 0), 0u);
+  EXPECT_NE(toStandardError.Err.find("\nBEG    TExecuteCommandList.Create\n"), std::string::npos);
 }
 
 TEST_F(HeadlessCliTest, ErrorInAProcessorEndsTheRunWithStatusOne) {
@@ -177,24 +196,44 @@ TEST_F(HeadlessCliTest, ErrorInAProcessorEndsTheRunWithStatusOne) {
   EXPECT_EQ(trace.find_first_not_of('\t', lineStart), destroy) << trace;
 }
 
-TEST_F(HeadlessCliTest, UsageErrorsGiveStatusTwoAndOneLine) {
-  const char* const cases[] = {
-      "--run missing.qvs",
-      "--run .",
-      "--run",
-      "--frobnicate",
-      "--trace out.txt",
-      "--run a.qvs --run b.qvs",
-      "--run missing.qvs extra",
+TEST_F(HeadlessCliTest, UsageErrorsGiveStatusTwo) {
+  WriteBytes(FFolder / "s.qvs", "note\r\n");
+  const std::string usage = "Usage: scrivet --run FILE [--trace FILE] | scrivet [/DEBUG] [/script FILE] (see 'scrivet --help')\n";
+  struct TCase {
+    const char* Arguments;
+    std::string Err;
   };
-  for (const char* arguments : cases) {
+  const TCase cases[] = {
+      {"--run missing.qvs", "scrivet: cannot read script file 'missing.qvs': No such file or directory (see 'scrivet --help')\n"},
+      {"--run .", "scrivet: cannot read script file '.': Is a directory (see 'scrivet --help')\n"},
+      {"--run", "scrivet: option --run needs a file name\n" + usage},
+      {"--frobnicate", "scrivet: unknown option '--frobnicate'\n" + usage},
+      {"--trace out.txt", "scrivet: no script given: use --run FILE (see 'scrivet --help')\n"},
+      {"--run a.qvs --run b.qvs", "scrivet: only one --run FILE can be given\n" + usage},
+      {"--run missing.qvs extra", "scrivet: unexpected argument 'extra'\n" + usage},
+      // Neither a window option nor a file: a typo never starts the window.
+      {"-run s.qvs", "scrivet: unknown option '-run'\n" + usage},
+      {"/DEBUG /scirpt s.qvs", "scrivet: unexpected argument '/scirpt'\n" + usage},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    const TRunResult result = Run(c.Arguments);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, c.Err);
+  }
+}
+
+TEST_F(HeadlessCliTest, TheWindowWithoutADisplayPointsAtRun) {
+  WriteBytes(FFolder / "s.qvs", "note\r\n");
+  for (const char* arguments : {"", "/script s.qvs", "/DEBUG s.qvs"}) {
     SCOPED_TRACE(arguments);
     const TRunResult result = Run(arguments);
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
-    ASSERT_FALSE(result.Err.empty());
-    EXPECT_EQ(result.Err.rfind("scrivet: ", 0), 0u);
-    EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << "one line";
+    EXPECT_EQ(result.Err,
+              "scrivet: there is no display to open the window on (DISPLAY is not set).\n"
+              "To run a script without a window: scrivet --run FILE\n");
   }
 }
 
