@@ -114,6 +114,15 @@ bool FileNameIsValid(const std::string& name) {
 
 bool FileExists(const std::string& name) { return !name.empty() && IsRegularFile(name); }
 
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  return ExpandFileName(a) == ExpandFileName(b);
+}
+
 bool DirectoryExists(const std::string& name) {
   struct stat info {};
   return !name.empty() && stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -37,6 +37,9 @@ bool FileNameIsValid(const std::string& name);
 
 // True when `name` names an existing regular file (a folder does not count).
 bool FileExists(const std::string& name);
+// True when `a` and `b` name one file: the same file on disk (also through links), or, when either is
+// missing, the same full name.
+bool SameFile(const std::string& a, const std::string& b);
 // True when `name` names an existing folder.
 bool DirectoryExists(const std::string& name);
 

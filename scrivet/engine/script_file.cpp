@@ -34,6 +34,12 @@ std::string NulInScriptFileWarning(const std::string& path) {
          "part of the script.";
 }
 
+std::string ShortenedSaveQuestion(const std::string& path) {
+  return "The script file \"" + path +
+         "\" holds NUL bytes, and only the text before the first of them was read. Saving writes this "
+         "shortened text over the whole file, and the rest of the file is lost.\n\nSave it anyway?";
+}
+
 std::string TrimTrailingBlanks(const std::string& line) {
   size_t length = line.size();
   while (length > 0 && static_cast<unsigned char>(line[length - 1]) <= 32) --length;

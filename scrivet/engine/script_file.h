@@ -24,6 +24,9 @@ std::vector<std::string> LoadScriptLines(const std::string& path);
 // The warning shown when a script file holds a NUL character.
 std::string NulInScriptFileWarning(const std::string& path);
 
+// The question asked before a script read only up to a NUL byte is saved over its file.
+std::string ShortenedSaveQuestion(const std::string& path);
+
 // `line` without its trailing characters of code 0 to 32.
 std::string TrimTrailingBlanks(const std::string& line);
 

@@ -15,6 +15,7 @@
 #include "scrivet/shell/network_identity.h"
 #include "scrivet/shell/qt_text.h"
 #include "scrivet/shell/screen_centre.h"
+#include "scrivet/shell/window_buttons.h"
 #include "scrivet/trace/data_module_debug.h"
 
 namespace scrivet {
@@ -139,6 +140,8 @@ void TForm_About::FormCreate() {
 
 void TForm_About::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // A title and nothing else on the frame: no minimise, maximise or close button.
+  ApplyWindowButtons(*this);
   // Centred on the screen, not over the main window.
   if (!FShown) MoveToScreenCentre(*this);
   FShown = true;

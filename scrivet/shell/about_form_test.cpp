@@ -13,6 +13,7 @@
 #include "scrivet/testing/recording_message_box.h"
 #include "scrivet/shell/about_data_form.h"
 #include "scrivet/shell/network_identity.h"
+#include "scrivet/shell/window_buttons.h"
 #include "scrivet/trace/data_module_debug.h"
 #include "scrivet/testing/recording_trace_view.h"
 
@@ -66,6 +67,18 @@ TEST_F(AboutFormTest, ShowsVersionComputerAndAddress) {
   EXPECT_EQ(About.ComputerLabel()->text().toStdString(), "Computer Name " + ComputerName());
   EXPECT_EQ(About.AddressLabel()->text().toStdString(), "IP Address " + LocalIpAddress());
   EXPECT_EQ(About.WebLink()->text().toStdString(), ProductWebPage);
+}
+
+TEST_F(AboutFormTest, TheFrameOffersNoButtons) {
+  // The window manager is told: a title and a border, moving, and nothing else.
+  EXPECT_EQ(About.minimumSize(), About.maximumSize());
+  const TMotifWmHints hints = MotifWmHintsFor(About.windowFlags(), false);
+  EXPECT_EQ(hints.Flags, kMwmHintsFunctions | kMwmHintsDecorations);
+  EXPECT_EQ(hints.Functions, kMwmFuncMove);
+  EXPECT_EQ(hints.Decorations, kMwmDecorBorder | kMwmDecorTitle);
+  // A window with buttons keeps exactly those.
+  EXPECT_EQ(MotifWmHintsFor(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint, true).Functions,
+            kMwmFuncMove | kMwmFuncResize | kMwmFuncClose);
 }
 
 TEST_F(AboutFormTest, TheSecondCodeWordOpensTheDataDialog) {

@@ -27,11 +27,9 @@ bool AdvMemoSaveAttempt(IScriptDocument& document, const std::string& caption,
         break;
       case TConfirmAnswer::Yes:
         if (!document.FilePath().empty()) {
-          document.SaveToFile(document.FilePath());
-          result = true;
+          result = document.SaveToFile(document.FilePath());
         } else if (const auto path = dialogs.SaveFileName(ScriptSaveDialogOptions(caption))) {
-          document.SaveToFile(*path);
-          result = true;
+          result = document.SaveToFile(*path);
         } else {
           result = false;
         }

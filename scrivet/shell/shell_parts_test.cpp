@@ -2,6 +2,9 @@
 // error handler and the program start.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QMessageBox>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +12,7 @@
 #include <sstream>
 
 #include "scrivet/testing/temp_folder.h"
+#include "scrivet/shell/dialog_sizing.h"
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/fake_shell_dialogs.h"
 #include "scrivet/shell/gui_main.h"
@@ -157,6 +161,28 @@ TEST(MainFormRun, ClosingDuringARunWaitsForTheRunToEnd) {
   QApplication::processEvents();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(dialogs.Boxes.back().Text, "Process finished.");
+}
+
+}  // namespace
+}  // namespace scrivet
+
+namespace scrivet {
+namespace {
+
+TEST(DialogSizingTest, MessageBoxesAreWideEnoughForTheirTitleAndFileDialogsForTheirColumns) {
+  for (const char* title : {"Information", "Warning", "Error", "Confirm"}) {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(title), QStringLiteral("x"), QMessageBox::Ok);
+    PrepareMessageBox(box);
+    EXPECT_GE(box.sizeHint().width(), kMinimumMessageBoxWidth) << title;
+  }
+  QMessageBox long_(QMessageBox::Information, QString(60, QLatin1Char('W')), QStringLiteral("x"), QMessageBox::Ok);
+  PrepareMessageBox(long_);
+  EXPECT_GT(long_.sizeHint().width(), QFontMetrics(long_.font()).horizontalAdvance(long_.windowTitle()));
+
+  QFileDialog dialog(nullptr, QStringLiteral("Save As"));
+  PrepareFileDialog(dialog);
+  EXPECT_GE(dialog.width(), 820);
+  EXPECT_GE(dialog.height(), 500);
 }
 
 }  // namespace

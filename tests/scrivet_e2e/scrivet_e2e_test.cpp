@@ -48,10 +48,10 @@ class HeadlessCliTest : public testing::Test {
 
   // Runs the program with `arguments` (already quoted) in the test folder, with no display at all
   // and standard output and error going to files (not a terminal).
-  TRunResult Run(const std::string& arguments) {
+  TRunResult Run(const std::string& arguments, const std::string& shellPrefix = "") {
     const fs::path out = FFolder / "stdout.txt";
     const fs::path err = FFolder / "stderr.txt";
-    const std::string command = "cd " + Quoted(FFolder.string()) +
+    const std::string command = shellPrefix + "cd " + Quoted(FFolder.string()) +
                                 " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + Quoted(Home()) +
                                 " XDG_CONFIG_HOME=" + Quoted(Home() + "/.config") + " TMPDIR=" + Quoted(Home()) + " " +
                                 Quoted(FProgram.string()) +
@@ -194,6 +194,44 @@ TEST_F(HeadlessCliTest, ErrorInAProcessorEndsTheRunWithStatusOne) {
   const size_t lineStart = trace.rfind('\n', destroy) + 1;
   EXPECT_GE(destroy - lineStart, 2u) << trace;
   EXPECT_EQ(trace.find_first_not_of('\t', lineStart), destroy) << trace;
+}
+
+TEST_F(HeadlessCliTest, AScriptWithANulByteRunsItsTextBeforeTheNulAfterAWarning) {
+  WriteBytes(FFolder / "nul.qvs", std::string("FILEROWDIVIDE -f missing.txt\r\nnote\0FILEROWDIVIDE -f x -c 1\r\n", 56));
+  const TRunResult result = Run("--run nul.qvs");
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Out,
+            "[Warning] The script file \"nul.qvs\" holds NUL bytes. Only the text before the first NUL byte was "
+            "read; the rest of the file is not part of the script.\n"
+            "\n"
+            "[Information] -f=missing.txt\n"
+            "\n"
+            "[Warning] The \"FileRowDivide\" command must only contain two parameters; \n"
+            "    1) File(s) to divide\n"
+            "    2) The number of files to divide into\n"
+            "\n"
+            "The following are all the parameters found...\n"
+            "-f=missing.txt\n"
+            "\n"
+            "[Information] Process finished.\n");
+}
+
+TEST_F(HeadlessCliTest, RunningOutOfMemoryIsReportedInWords) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  // Half a million tokens need far more than the 120 MB of address space the run is given.
+  std::string tokens;
+  for (long long i = 0; i < 500000; ++i) tokens += "token-" + std::to_string(i * 7919) + "\n";
+  WriteBytes(FFolder / "tokens.txt", tokens);
+  WriteBytes(FFolder / "small.txt", "hello world\n");
+  WriteBytes(FFolder / "s.qvs", "TOKENFOUND -t tokens.txt -s small.txt -o out.txt\r\n");
+  const TRunResult result = Run("--run s.qvs", "ulimit -v 120000 && ");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err.rfind("[Error] Not enough memory to ", 0), 0u) << result.Err;
+  EXPECT_EQ(result.Err.find("bad_alloc"), std::string::npos) << result.Err;
+  EXPECT_FALSE(PathExists(FFolder / "out.txt"));
 }
 
 TEST_F(HeadlessCliTest, UsageErrorsGiveStatusTwo) {
