@@ -4,6 +4,7 @@
 
 
 #include "scrivet/engine/file_util_lib.h"
+#include "scrivet/engine/line_breaks.h"
 #include "scrivet/platform/in_out_error.h"
 #include "scrivet/engine/string_util.h"
 #include "scrivet/trace/data_module_debug.h"
@@ -26,7 +27,6 @@ TProcessFileRowDivide::TProcessFileRowDivide(TParametersList& parameters, TEngin
 
 TProcessFileRowDivide::~TProcessFileRowDivide() {
   Trace().TraceBegin("TProcessFileRowDivide.Destroy");
-  FOutputLines.clear();
   FInput.reset();
   Trace().TraceEnd();
 }
@@ -163,11 +163,15 @@ void TProcessFileRowDivide::SetOriginalFileEnding() {
 
 void TProcessFileRowDivide::CountRows() {
   Trace().TraceBegin("TProcessFileRowDivide.CountRows");
-  TRowSplitter splitter;
+  // Rows are the breaks, and one more when text follows the last break.
+  TLineBreakScanner scanner;
   int64_t rows = 0;
-  auto count = [&rows](std::string_view) { ++rows; };
-  for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next()) splitter.Feed(block, count);
-  splitter.Finish(count);
+  char last = '\n';
+  for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next()) {
+    rows += static_cast<int64_t>(scanner.Count(block.substr(scanner.StartBlock(block))));
+    last = block.back();
+  }
+  if (last != '\n' && last != '\r') ++rows;
   FInputRowCount = rows;
   Trace().cscDebugBox1().AddLine("Rows=" + std::to_string(rows));
   Trace().TraceEnd();
@@ -209,55 +213,54 @@ int64_t TProcessFileRowDivide::RowsForPiece(int number) const {
 
 void TProcessFileRowDivide::TraverseInput() {
   Trace().TraceBegin("TProcessFileRowDivide.TraverseInput");
-  FOutputLines.clear();
-  FRowsTaken = 0;
+  // The pieces are written as the rows go by: each takes the breaks of its rows, written as CR LF,
+  // straight from the block read.
   FInput->Rewind();
-  TRowSplitter splitter;
-  auto take = [this](std::string_view row) { TakeRow(row); };
-  for (FBlock = FInput->Next(); !FBlock.empty(); FBlock = FInput->Next()) {
-    splitter.Feed(FBlock, take);
-    // The rows gathered lie in the reader's block: they go to the writer before it is reused.
-    FlushOutputLines();
+  TLineBreakScanner scanner;
+  int64_t rowsLeft = 0;
+  char last = '\n';
+  auto changed = [this] {
+    return EInOutError("Cannot read the file \"" + FInputFileName + "\": it changed while it was being divided.");
+  };
+  for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next()) {
+    last = block.back();
+    size_t at = scanner.StartBlock(block);
+    while (at < block.size()) {
+      if (rowsLeft == 0) {
+        if (FRowsTaken >= FInputRowCount) throw changed();
+        StartPiece();
+        rowsLeft = RowsForPiece(FOutputFileNumber);
+      }
+      uint64_t taken = 0;
+      size_t end = scanner.Advance(block, at, static_cast<uint64_t>(rowsLeft), taken);
+      FWriter->WriteWithCrLf(block.substr(at, end - at));
+      rowsLeft -= static_cast<int64_t>(taken);
+      FRowsTaken += static_cast<int64_t>(taken);
+      FRowsInPiece += static_cast<int64_t>(taken);
+      at = end;
+      if (rowsLeft == 0) {
+        WriteOutput();
+        FRowsInPiece = 0;
+      }
+    }
   }
-  splitter.Finish(take);
-  FlushOutputLines();
-  if (FRowsTaken != FInputRowCount) {
-    throw EInOutError("Cannot read the file \"" + FInputFileName + "\": it changed while it was being divided.");
+  if (last != '\n' && last != '\r') {
+    // The last row has no break of its own: the writer puts one after it, as after every row.
+    FWriter->WriteLine({});
+    ++FRowsTaken;
+    --rowsLeft;
+    ++FRowsInPiece;
   }
-  if (FRowsInPiece > 0) WriteOutput();
+  if (FRowsTaken != FInputRowCount || rowsLeft != 0) throw changed();
+  if (FWriter) WriteOutput();
   FInput.reset();
   Trace().TraceEnd();
 }
 
-void TProcessFileRowDivide::TakeRow(std::string_view row) {
-  if (++FRowsTaken > FInputRowCount) {
-    throw EInOutError("Cannot read the file \"" + FInputFileName + "\": it changed while it was being divided.");
-  }
-  if (!FWriter) {
-    ++FOutputFileNumber;
-    SetOutputFileName();
-    FWriter = std::make_unique<TTextFileWriter>(FOutputFileName, FContext.Files());
-  }
-  bool inBlock = row.data() >= FBlock.data() && row.data() + row.size() <= FBlock.data() + FBlock.size();
-  if (inBlock) {
-    FOutputLines.push_back(row);
-  } else {
-    // A row that began in an earlier block is lent for this call only.
-    FlushOutputLines();
-    FWriter->WriteLine(row);
-  }
-  ++FRowsInPiece;
-  if (FRowsInPiece >= RowsForPiece(FOutputFileNumber)) {
-    WriteOutput();
-    FRowsInPiece = 0;
-  } else if (FOutputLines.size() >= 4096) {
-    FlushOutputLines();
-  }
-}
-
-void TProcessFileRowDivide::FlushOutputLines() {
-  if (FWriter && !FOutputLines.empty()) FWriter->WriteLines(FOutputLines);
-  FOutputLines.clear();
+void TProcessFileRowDivide::StartPiece() {
+  ++FOutputFileNumber;
+  SetOutputFileName();
+  FWriter = std::make_unique<TTextFileWriter>(FOutputFileName, FContext.Files());
 }
 
 void TProcessFileRowDivide::SetOutputFileName() {
@@ -269,7 +272,6 @@ void TProcessFileRowDivide::SetOutputFileName() {
 void TProcessFileRowDivide::WriteOutput() {
   Trace().TraceBegin("TProcessFileRowDivide.WriteOutput");
   // The piece was opened, numbered and named with its first row; its rows are written as they come.
-  FlushOutputLines();
   // Only the piece numbered with the count may keep the final CR LF, and only when the source itself
   // ended with one. With fewer rows than pieces there is no such piece: every piece loses its break.
   if (FOutputFileNumber < FFileDivideCount || FOriginalFileEnding != "CRLF") FixLastBytesOfFile();

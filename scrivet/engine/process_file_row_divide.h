@@ -65,10 +65,8 @@ class TProcessFileRowDivide {
   void RefusePieceThatIsTheSource() const;
   // Counts the source's rows (first reading).
   void CountRows();
-  // Appends one row of the source to the piece being gathered, writing the piece when complete.
-  void TakeRow(std::string_view row);
-  // Hands the gathered rows to the piece's writer.
-  void FlushOutputLines();
+  // Opens the next piece: numbers and names it, and starts its writer.
+  void StartPiece();
 
   TParametersList& FParametersList;
   TEngineContext& FContext;
@@ -80,10 +78,8 @@ class TProcessFileRowDivide {
   dev_t FInputDevice = 0;
   ino_t FInputInode = 0;
   std::unique_ptr<TTextBlockReader> FInput;
-  std::string_view FBlock;  // the reader's block being divided
   int64_t FInputRowCount = 0;
   int64_t FRowsTaken = 0;
-  std::vector<std::string_view> FOutputLines;
   int64_t FRowsPerFile = 0;
   int64_t FRowsRemainder = 0;
   int64_t FRowsInPiece = 0;

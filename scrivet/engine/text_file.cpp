@@ -9,6 +9,7 @@
 #endif
 
 #include "scrivet/engine/code_page.h"
+#include "scrivet/engine/line_breaks.h"
 
 namespace scrivet {
 namespace {
@@ -226,25 +227,6 @@ void TTextBlockReader::Rewind() {
   if (FInput) FInput->Rewind();
 }
 
-size_t TRowSplitter::FindBreak(std::string_view text, size_t from) {
-  const char* p = text.data() + from;
-  const char* end = text.data() + text.size();
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i cr = _mm_set1_epi8('\r');
-  for (; end - p >= 16; p += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr))));
-    if (mask != 0) return static_cast<size_t>(p - text.data()) + static_cast<size_t>(__builtin_ctz(mask));
-  }
-#endif
-  for (; p < end; ++p) {
-    if (*p == '\n' || *p == '\r') break;
-  }
-  return static_cast<size_t>(p - text.data());
-}
-
 void SplitRows(std::string_view text, std::vector<std::string_view>& rows) {
   const char* begin = text.data();
   const char* end = begin + text.size();
@@ -293,12 +275,28 @@ TTextFileWriter::~TTextFileWriter() = default;
 
 void TTextFileWriter::WriteRaw(const char* data, size_t size) { FOutput->Write(data, size); }
 void TTextFileWriter::Flush() {
-  if (!FBuffer.empty()) WriteRaw(FBuffer.data(), FBuffer.size());
-  FBuffer.clear();
-  FEndsWithLineBreak = false;
+  size_t keep = FEndsWithLineBreak ? 2 : 0;
+  if (FBuffer.size() > keep) WriteRaw(FBuffer.data(), FBuffer.size() - keep);
+  FBuffer.erase(0, FBuffer.size() - keep);
+}
+
+void TTextFileWriter::WriteWithCrLf(std::string_view text) {
+  constexpr size_t kSlice = kWriteBufferSize / 4;
+  while (!text.empty()) {
+    std::string_view slice = text.substr(0, kSlice);
+    text.remove_prefix(slice.size());
+    if (FBuffer.size() + 2 * slice.size() > kWriteBufferSize) Flush();
+    size_t used = FBuffer.size();
+    FBuffer.resize(used + 2 * slice.size());
+    char* end = AppendWithCrLf(slice, FBuffer.data() + used);
+    FBuffer.resize(static_cast<size_t>(end - FBuffer.data()));
+    FEndsWithLineBreak = FBuffer.size() >= 2 && FBuffer.compare(FBuffer.size() - 2, 2, "\r\n") == 0;
+  }
 }
 
 void TTextFileWriter::WriteLine(std::string_view line) {
+  // A line written past the buffer must follow everything buffered, the last break included.
+  if (line.size() >= kDirectWriteThreshold) FEndsWithLineBreak = false;
   if (FBuffer.size() + line.size() + 2 > kWriteBufferSize || line.size() >= kDirectWriteThreshold) Flush();
   if (line.size() >= kDirectWriteThreshold) {
     WriteRaw(line.data(), line.size());
@@ -333,6 +331,7 @@ void TTextFileWriter::WriteLines(const std::vector<std::string_view>& lines) {
 
 void TTextFileWriter::Close() {
   if (!FOutput) return;
+  FEndsWithLineBreak = false;
   Flush();
   FOutput->Commit();
   FOutput.reset();

@@ -63,27 +63,6 @@ class TTextBlockReader {
   size_t FDecodedAt = 0;
 };
 
-// Splits text that arrives block by block into rows, by the rules above: CR LF, lone LF and lone
-// CR end a row, also when CR and LF fall into different blocks; a break at the very end makes no
-// empty last row.
-class TRowSplitter {
- public:
-  // Calls `onRow(row)` for every row that ends in `block`; a row begun in an earlier block is
-  // handed over whole. The view is valid during the call only.
-  template <typename F>
-  void Feed(std::string_view block, F&& onRow);
-  // Hands over the last row when the text did not end with a break.
-  template <typename F>
-  void Finish(F&& onRow);
-
- private:
-  // Offset of the next CR or LF in `text` at or after `from`, or text.size().
-  static size_t FindBreak(std::string_view text, size_t from);
-
-  std::string FCarry;
-  bool FSkipLineFeed = false;
-};
-
 // Appends the rows of `text` to `rows` (views into `text`).
 void SplitRows(std::string_view text, std::vector<std::string_view>& rows);
 
@@ -105,12 +84,17 @@ class TTextFileWriter {
   // Writes each line followed by CR LF. Lines that lie one after the other in memory, separated by
   // exactly CR LF, go out in one piece without copying.
   void WriteLines(const std::vector<std::string_view>& lines);
+  // Writes `text`, which holds rows and their breaks, with every break written as CR LF (see
+  // AppendWithCrLf in line_breaks.h).
+  void WriteWithCrLf(std::string_view text);
   // Takes back the CR LF that ended the last line written (nothing when none stands last).
   void CutLastLineBreak();
   // Writes what is buffered and puts the file in place; raises EInOutError on failure.
   void Close();
 
  private:
+  // Writes the buffer out; a CR LF that ends it stays in it, so that CutLastLineBreak can still take
+  // it back.
   void Flush();
   void WriteRaw(const char* data, size_t size);
 
@@ -122,43 +106,5 @@ class TTextFileWriter {
 // Writes `lines` to `fileName` (replacing it), each followed by CR LF.
 void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines,
                         IFileSystem& files = PosixFileSystem());
-
-template <typename F>
-void TRowSplitter::Feed(std::string_view block, F&& onRow) {
-  size_t at = 0;
-  if (FSkipLineFeed && !block.empty()) {
-    FSkipLineFeed = false;
-    if (block[0] == '\n') at = 1;
-  }
-  while (at < block.size()) {
-    size_t end = FindBreak(block, at);
-    if (end == block.size()) {
-      FCarry.append(block.substr(at));
-      return;
-    }
-    if (FCarry.empty()) {
-      onRow(block.substr(at, end - at));
-    } else {
-      FCarry.append(block.substr(at, end - at));
-      onRow(std::string_view(FCarry));
-      FCarry.clear();
-    }
-    if (block[end] == '\r') {
-      if (end + 1 < block.size()) {
-        if (block[end + 1] == '\n') ++end;
-      } else {
-        FSkipLineFeed = true;
-      }
-    }
-    at = end + 1;
-  }
-}
-
-template <typename F>
-void TRowSplitter::Finish(F&& onRow) {
-  if (!FCarry.empty()) onRow(std::string_view(FCarry));
-  FCarry.clear();
-  FSkipLineFeed = false;
-}
 
 }  // namespace scrivet
