@@ -19,6 +19,6 @@ int main(int argc, char** argv) {
       break;
   }
   std::cerr << "scrivet: this build of scrivet has no window.\n"
-               "To run a script: scrivet --run FILE\n";
+               "To run a script without a window: scrivet --run FILE\n";
   return 2;
 }

@@ -269,9 +269,12 @@ TEST_F(HeadlessCliTest, TheWindowWithoutADisplayPointsAtRun) {
     const TRunResult result = Run(arguments);
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
-    EXPECT_EQ(result.Err,
-              "scrivet: there is no display to open the window on (DISPLAY is not set).\n"
-              "To run a script without a window: scrivet --run FILE\n");
+    // A build without the window says that instead of the missing display.
+    EXPECT_TRUE(result.Err == "scrivet: there is no display to open the window on (DISPLAY is not set).\n"
+                              "To run a script without a window: scrivet --run FILE\n" ||
+                result.Err == "scrivet: this build of scrivet has no window.\n"
+                              "To run a script without a window: scrivet --run FILE\n")
+        << result.Err;
   }
 }
 
