@@ -62,7 +62,7 @@ install(FILES ${scrivet_packaging}/copyright ${scrivet_package_work}/scrivet/cha
 install(FILES ${PROJECT_SOURCE_DIR}/docs/scrivet-commands.md ${PROJECT_SOURCE_DIR}/docs/scrivet-engine.md
   ${PROJECT_SOURCE_DIR}/docs/scrivet-window.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/scrivet COMPONENT scrivet)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/scrivet/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/scrivet/examples
-  COMPONENT scrivet)
+  COMPONENT scrivet PATTERN .gitignore EXCLUDE)
 
 # ScrivetSetup
 set(setup_libdir lib/scrivetsetup)
@@ -87,7 +87,7 @@ if(setup_packaged)
   install(FILES ${scrivet_packaging}/copyright ${scrivet_package_work}/scrivetsetup/changelog.gz ${setup_docs}
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/scrivetsetup COMPONENT scrivetsetup)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/setup/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/scrivetsetup/examples
-    COMPONENT scrivetsetup)
+    COMPONENT scrivetsetup PATTERN .gitignore EXCLUDE)
 else()
   message(STATUS "packaging: ScrivetSetup's programs are not built here; only the scrivet package is made")
 endif()
@@ -110,18 +110,21 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# Debian ships programs without symbols. (The setup engine and wdm.lib find what is appended to them
+# behind the end of their ELF image, which stripping keeps consistent.)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_SCRIVET_PACKAGE_NAME scrivet)
 set(CPACK_DEBIAN_SCRIVET_PACKAGE_SECTION editors)
 set(CPACK_COMPONENT_SCRIVET_DESCRIPTION "tabbed script editor that runs file commands
- Scrivet holds scripts on tabbed pages and runs them line by line: it divides
- text files by rows, reports which tokens occur in every searched file or in
- none, and converts files to Base64 text and back. Scripts also run without a
- window (scrivet --run).")
+Scrivet holds scripts on tabbed pages and runs them line by line: it divides
+text files by rows, reports which tokens occur in every searched file or in
+none, and converts files to Base64 text and back. Scripts also run without a
+window (scrivet --run).")
 set(CPACK_DEBIAN_SCRIVETSETUP_PACKAGE_NAME scrivetsetup)
 set(CPACK_DEBIAN_SCRIVETSETUP_PACKAGE_SECTION admin)
 set(CPACK_COMPONENT_SCRIVETSETUP_DESCRIPTION "installer engine for setup packages
- ScrivetSetup interprets setup scripts that scrivetsetup-build compiles and
- appends to a copy of the engine: it unpacks the package's resources through
- its archive library wdm.lib, shows wizard dialogs and records what it
- installed, so that later runs can modify, repair or remove the product.")
+ScrivetSetup interprets setup scripts that scrivetsetup-build compiles and
+appends to a copy of the engine: it unpacks the package's resources through
+its archive library wdm.lib, shows wizard dialogs and records what it
+installed, so that later runs can modify, repair or remove the product.")
 include(CPack)

@@ -68,7 +68,7 @@ fi
 if command -v update-mime-database >/dev/null 2>&1; then
   mkdir -p "$work/mime/packages"
   cp "$system/usr/share/mime/packages/scrivet.xml" "$work/mime/packages/"
-  update-mime-database "$work/mime"
+  update-mime-database "$work/mime" >/dev/null 2>&1
   grep -q '^\*\.qvs' "$work/mime/globs" 2>/dev/null || grep -q 'qvs' "$work/mime/globs2" || fail "*.qvs is not in the type database"
   echo "  *.qvs is text/x-scrivet-script"
 fi
