@@ -18,6 +18,10 @@ class TLineBreakScanner {
   // taken (a CR LF pair taken whole when both lie in the block), or text.size() when fewer follow.
   // `taken` is the number of breaks gone past.
   size_t Advance(std::string_view text, size_t from, uint64_t wanted, uint64_t& taken);
+  // Goes past all of `text`, whose breaks are known already.
+  void Pass(std::string_view text) {
+    if (!text.empty()) FAfterCarriageReturn = text.back() == '\r';
+  }
 
  private:
   bool FAfterCarriageReturn = false;  // the last byte seen was CR

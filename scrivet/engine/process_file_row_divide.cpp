@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdint>
+
 
 #include "scrivet/engine/file_util_lib.h"
 #include "scrivet/engine/line_breaks.h"
@@ -16,6 +19,9 @@ const std::string kQuote = "\"";
 const std::string kCrLf = "\r\n";
 
 TDataModule_Debug& Trace() { return DataModule_Debug(); }
+
+// The source is read in blocks that stay in the processor's cache while they are scanned and copied.
+constexpr size_t kBlockSize = size_t{512} << 10;
 
 }  // namespace
 
@@ -146,7 +152,7 @@ void TProcessFileRowDivide::SetOriginalFileEnding() {
     FInputDevice = info.st_dev;
     FInputInode = info.st_ino;
   }
-  FInput = std::make_unique<TTextBlockReader>(FInputFileName, FContext.Files());
+  FInput = std::make_unique<TTextBlockReader>(FInputFileName, FContext.Files(), kBlockSize);
   std::unique_ptr<IInputFile> input = FContext.Files().OpenInput(FInputFileName);
   if (input->Size() < 2) {
     throw EInOutError("Cannot divide the file \"" + FInputFileName + "\": it is shorter than two bytes.");
@@ -167,8 +173,10 @@ void TProcessFileRowDivide::CountRows() {
   TLineBreakScanner scanner;
   int64_t rows = 0;
   char last = '\n';
+  FBlockBreaks.clear();
   for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next()) {
-    rows += static_cast<int64_t>(scanner.Count(block.substr(scanner.StartBlock(block))));
+    FBlockBreaks.push_back(scanner.Count(block.substr(scanner.StartBlock(block))));
+    rows += static_cast<int64_t>(FBlockBreaks.back());
     last = block.back();
   }
   if (last != '\n' && last != '\r') ++rows;
@@ -222,9 +230,12 @@ void TProcessFileRowDivide::TraverseInput() {
   auto changed = [this] {
     return EInOutError("Cannot read the file \"" + FInputFileName + "\": it changed while it was being divided.");
   };
-  for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next()) {
+  size_t blockNumber = 0;
+  for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next(), ++blockNumber) {
     last = block.back();
     size_t at = scanner.StartBlock(block);
+    // Breaks of the block not yet taken, as the first reading counted them.
+    uint64_t blockBreaks = blockNumber < FBlockBreaks.size() ? FBlockBreaks[blockNumber] : UINT64_MAX;
     while (at < block.size()) {
       if (rowsLeft == 0) {
         if (FRowsTaken >= FInputRowCount) throw changed();
@@ -232,7 +243,15 @@ void TProcessFileRowDivide::TraverseInput() {
         rowsLeft = RowsForPiece(FOutputFileNumber);
       }
       uint64_t taken = 0;
-      size_t end = scanner.Advance(block, at, static_cast<uint64_t>(rowsLeft), taken);
+      size_t end = block.size();
+      if (blockBreaks < static_cast<uint64_t>(rowsLeft)) {
+        // The rest of the block belongs to this piece: no need to look for its breaks again.
+        scanner.Pass(block.substr(at));
+        taken = blockBreaks;
+      } else {
+        end = scanner.Advance(block, at, static_cast<uint64_t>(rowsLeft), taken);
+      }
+      blockBreaks -= std::min(blockBreaks, taken);
       FWriter->WriteWithCrLf(block.substr(at, end - at));
       rowsLeft -= static_cast<int64_t>(taken);
       FRowsTaken += static_cast<int64_t>(taken);
@@ -258,9 +277,11 @@ void TProcessFileRowDivide::TraverseInput() {
 }
 
 void TProcessFileRowDivide::StartPiece() {
+  Trace().TraceBegin("TProcessFileRowDivide.StartPiece");
   ++FOutputFileNumber;
   SetOutputFileName();
   FWriter = std::make_unique<TTextFileWriter>(FOutputFileName, FContext.Files());
+  Trace().TraceEnd();
 }
 
 void TProcessFileRowDivide::SetOutputFileName() {

@@ -79,13 +79,14 @@ class TProcessFileRowDivide {
   ino_t FInputInode = 0;
   std::unique_ptr<TTextBlockReader> FInput;
   int64_t FInputRowCount = 0;
+  std::vector<uint64_t> FBlockBreaks;  // per block of the first reading: the breaks it holds
   int64_t FRowsTaken = 0;
   int64_t FRowsPerFile = 0;
   int64_t FRowsRemainder = 0;
   int64_t FRowsInPiece = 0;
   int FOutputFileNumber = 0;
   std::string FOutputFileName;
-  // The piece being written, open during WriteOutput.
+  // The piece being written: opened with its first row, completed by WriteOutput.
   std::unique_ptr<TTextFileWriter> FWriter;
 };
 

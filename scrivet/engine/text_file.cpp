@@ -284,6 +284,10 @@ void TTextFileWriter::WriteWithCrLf(std::string_view text) {
   constexpr size_t kSlice = kWriteBufferSize / 4;
   while (!text.empty()) {
     std::string_view slice = text.substr(0, kSlice);
+    // A CR LF pair stays in one slice, so that it is not taken for two breaks.
+    if (slice.size() < text.size() && slice.back() == '\r' && text[slice.size()] == '\n') {
+      slice = text.substr(0, slice.size() + 1);
+    }
     text.remove_prefix(slice.size());
     if (FBuffer.size() + 2 * slice.size() > kWriteBufferSize) Flush();
     size_t used = FBuffer.size();

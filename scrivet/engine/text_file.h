@@ -50,8 +50,6 @@ class TTextBlockReader {
   std::string_view Next();
   // Reads the text again from its start.
   void Rewind();
-  // Bytes of the file taken so far (for a streamed file).
-  uint64_t FileSize() const { return FInput->Size(); }
 
  private:
   std::unique_ptr<IInputFile> FInput;
