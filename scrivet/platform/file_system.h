@@ -17,7 +17,8 @@ class IInputFile {
   virtual ~IInputFile() = default;
 
   // The size when the file was opened. A file whose size the system reports as 0 (such as those of
-  // /proc) is read to its end by Read.
+  // /proc), a pipe or a device is read to its end by Read; such a file cannot be read again
+  // (Rewind, ReadAt) unless it can seek.
   virtual uint64_t Size() const = 0;
   // Reads up to `size` bytes at the current position and moves past them; returns 0 only at Size().
   // Raises EInOutError when the file cannot be read or ends before Size().

@@ -16,7 +16,8 @@ namespace {
 class TPosixInputFile : public IInputFile {
  public:
   TPosixInputFile(std::string name, int descriptor, uint64_t size)
-      : FName(std::move(name)), FDescriptor(descriptor), FSize(size) {}
+      : FName(std::move(name)), FDescriptor(descriptor), FSize(size),
+        FSeekable(lseek(descriptor, 0, SEEK_CUR) >= 0) {}
   ~TPosixInputFile() override { close(FDescriptor); }
 
   uint64_t Size() const override { return FSize; }
@@ -42,10 +43,12 @@ class TPosixInputFile : public IInputFile {
   void Rewind() override { FPosition = 0; }
 
  private:
-  // Files whose size the system does not tell (those of /proc report 0) are read to their end.
+  // Files whose size the system does not tell (those of /proc report 0, pipes have none) are read to
+  // their end.
   size_t ReadToEnd(char* buffer, size_t size) {
     for (;;) {
-      ssize_t got = pread(FDescriptor, buffer, size, static_cast<off_t>(FPosition));
+      ssize_t got = FSeekable ? pread(FDescriptor, buffer, size, static_cast<off_t>(FPosition))
+                              : read(FDescriptor, buffer, size);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) RaiseInOutError("Cannot read the file", FName, errno);
       FPosition += static_cast<uint64_t>(got);
@@ -69,6 +72,7 @@ class TPosixInputFile : public IInputFile {
   std::string FName;
   int FDescriptor;
   uint64_t FSize;
+  bool FSeekable;
   uint64_t FPosition = 0;
 };
 
@@ -130,12 +134,10 @@ class TPosixFileSystem : public IFileSystem {
       close(fd);
       RaiseInOutError("Cannot read the file", name, EISDIR);
     }
-    if (!S_ISREG(info.st_mode)) {
-      close(fd);
-      throw EInOutError("Cannot read the file \"" + name + "\": it is not a regular file.");
-    }
+    // A pipe or a device has no size to go by: it is read to its end.
+    const uint64_t size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return std::make_unique<TPosixInputFile>(name, fd, static_cast<uint64_t>(info.st_size));
+    return std::make_unique<TPosixInputFile>(name, fd, size);
   }
 
   std::unique_ptr<IOutputFile> CreateOutput(const std::string& name) override {

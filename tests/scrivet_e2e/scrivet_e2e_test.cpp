@@ -1,5 +1,6 @@
 // Runs the built `scrivet` program on its headless command line, without a display, and checks what
 // a user sees: the printed boxes, the trace file and the exit status.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -232,6 +233,13 @@ TEST_F(HeadlessCliTest, RunningOutOfMemoryIsReportedInWords) {
   EXPECT_EQ(result.Err.rfind("[Error] Not enough memory to ", 0), 0u) << result.Err;
   EXPECT_EQ(result.Err.find("bad_alloc"), std::string::npos) << result.Err;
   EXPECT_FALSE(PathExists(FFolder / "out.txt"));
+}
+
+TEST_F(HeadlessCliTest, AScriptCanComeFromAPipe) {
+  ASSERT_EQ(mkfifo((FFolder / "pipe.qvs").c_str(), 0600), 0);
+  const TRunResult result = Run("--run pipe.qvs", "(cd " + Quoted(FFolder.string()) + " && printf 'FILEROWDIVIDE\\r\\n' > pipe.qvs) & ");
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(result.Out.rfind("[Information] \n\n[Warning] The \"FileRowDivide\" command", 0), 0u) << result.Out;
 }
 
 TEST_F(HeadlessCliTest, UsageErrorsGiveStatusTwo) {
