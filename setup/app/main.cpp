@@ -1,11 +1,10 @@
 // scrivetsetup: the installer engine. A package made by scrivetsetup-build is this program with the
 // compiled setup script appended; see docs/setup-bootstrap.md.
 #include <clocale>
-#include <filesystem>
-#include <iostream>
 #include <memory>
 
 #include "setup/app/run_modes.h"
+#include "setup/platform/environment.h"
 #include "setup/runtime/command_line.h"
 
 int main(int argc, char** argv) {
@@ -14,12 +13,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(all.begin() + (argc > 0 ? 1 : 0), all.end());
   const setup::TCommandLine commandLine = setup::ParseCommandLine(arguments, setup::JoinCommandLine(all));
 
-  std::error_code ec;
-  std::string executable = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-  if (ec || executable.empty()) executable = std::filesystem::absolute(argc > 0 ? argv[0] : "", ec).string();
+  std::unique_ptr<setup::IEnvironment> environment = setup::CreateSystemEnvironment();
+  const std::string executable = environment->ExecutablePath();
 
-  if (commandLine.Headless || commandLine.Silent || !setup::WindowsAvailable()) {
-    return setup::RunHeadless(executable, commandLine);
+  if (commandLine.Headless || commandLine.Silent || !setup::WindowsAvailable(*environment)) {
+    return setup::RunHeadless(*environment, executable, commandLine);
   }
-  return setup::RunWindowed(argc, argv, executable, commandLine);
+  return setup::RunWindowed(*environment, argc, argv, executable, commandLine);
 }

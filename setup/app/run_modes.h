@@ -1,6 +1,7 @@
 // The two ways the engine runs: headless (answer file, or silent, or no display: every box is
 // printed on standard output and answered from the answer file or with its default) and windowed
-// (Qt: splash, preparing window, message boxes and the author's dialogs).
+// (Qt: splash, preparing window, message boxes and the author's dialogs). A build without Qt runs
+// headless only.
 #pragma once
 
 #include <string>
@@ -8,23 +9,26 @@
 namespace setup {
 
 struct TCommandLine;
+class IEnvironment;
 class IUserInterface;
 class IDialogRuntime;
 class IHostWindow;
 class IMessagePump;
 class ISplashScreens;
 
-// Whether a window system can be reached (a display, or a Qt platform chosen explicitly).
-bool WindowsAvailable();
+// Whether windows can be shown: the program has its window layer and a window system can be
+// reached (a display, or a Qt platform chosen explicitly).
+bool WindowsAvailable(IEnvironment& environment);
 
-// Both return the process exit code.
-int RunHeadless(const std::string& executablePath, const TCommandLine& commandLine);
-int RunWindowed(int argc, char** argv, const std::string& executablePath, const TCommandLine& commandLine);
+// Both return the process exit code. `environment` is the system the run works on.
+int RunHeadless(IEnvironment& environment, const std::string& executablePath, const TCommandLine& commandLine);
+int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::string& executablePath,
+                const TCommandLine& commandLine);
 
 // The run itself with the given window layer: prepares the process, loads the archive library and
 // runs the bootstrap. Returns the exit code.
-int RunEngine(IUserInterface& userInterface, IDialogRuntime& dialogs, IHostWindow& hostWindow,
-              IMessagePump& pump, ISplashScreens& splash, const std::string& executablePath,
-              const TCommandLine& commandLine);
+int RunEngine(IEnvironment& environment, IUserInterface& userInterface, IDialogRuntime& dialogs,
+              IHostWindow& hostWindow, IMessagePump& pump, ISplashScreens& splash,
+              const std::string& executablePath, const TCommandLine& commandLine);
 
 }  // namespace setup

@@ -1,41 +1,25 @@
 #include "setup/app/script_host.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "setup/interpreter/dialog_runtime.h"
 #include "setup/interpreter/script_interpreter.h"
 #include "setup/interpreter/taskbar_progress.h"
+#include "setup/platform/environment.h"
 #include "setup/runtime/installed_products.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_state.h"
-#include "setup/platform/shell_folders.h"
 
 namespace setup {
-
-namespace {
-
-// Clears the process-wide pointer to the cache when the run ends, also on an exception.
-class TCurrentCacheScope {
-public:
-  explicit TCurrentCacheScope(TEngineCache& cache) { SetCurrentEngineCache(&cache); }
-  ~TCurrentCacheScope() { SetCurrentEngineCache(nullptr); }
-  TCurrentCacheScope(const TCurrentCacheScope&) = delete;
-  TCurrentCacheScope& operator=(const TCurrentCacheScope&) = delete;
-};
-
-}  // namespace
 
 TScriptHost::TScriptHost(const TScriptHostServices& services) : FServices(services) {}
 
 TScriptHost::~TScriptHost() = default;
 
 void TScriptHost::LoadScript(const std::string& payloadFile) {
-  std::ifstream file(payloadFile, std::ios::binary);
-  if (!file) throw ESetupError("Cannot read the setup script " + payloadFile);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  FScript = std::make_unique<TSetupScript>(LoadPayload(bytes.str()));
+  std::string bytes;
+  if (!FServices.Environment.ReadFile(payloadFile, bytes).Ok()) {
+    throw ESetupError("Cannot read the setup script " + payloadFile);
+  }
+  FScript = std::make_unique<TSetupScript>(LoadPayload(bytes));
 }
 
 std::vector<std::pair<int, std::string>> TScriptHost::DialogsToPreload() const {
@@ -68,18 +52,18 @@ TScriptOutcome TScriptHost::RunScript(const std::string& databasePath) {
   product.LoadOldData = FScript->ExpandCompilerVariables("#LOADOLDDATA#");
   product.CacheSources = FScript->ExpandCompilerVariables("#CACHESOURCES#");
 
-  TRegistryInstalledProducts products(FServices.Registry);
-  TEngineCacheServices cacheServices{FServices.Variables, FServices.State,     FServices.Facts,
-                                     FServices.Registry,  SpecialFolders(),    products,
-                                     FComponents,         FPersistentNames,    FDeferredProperties};
+  IEnvironment& environment = FServices.Environment;
+  TRegistryInstalledProducts products(environment.Registry());
+  TEngineCacheServices cacheServices{FServices.Variables, FServices.State, environment,     FServices.Log,
+                                     products,            FComponents,     FPersistentNames, FDeferredProperties};
   TEngineCache cache(cacheServices, product);
-  TCurrentCacheScope current(cache);
   TEngineCacheRoots roots(cache);
   TTaskbarProgress taskbar(FServices.HostWindow, FServices.Variables);
-  const TInterpreterServices services{FServices.Variables, FServices.State,      FServices.Facts,
-                                      FServices.UserInterface, FServices.Dialogs, FServices.HostWindow,
-                                      taskbar,             FServices.Pump,       roots,
-                                      FServices.Registry,  FServices.Restart,    FPersistentNames,
+  // The interpreter still takes its services one by one; they all come from the environment.
+  const TInterpreterServices services{FServices.Variables,   FServices.State,         environment.Facts(),
+                                      FServices.UserInterface, FServices.Dialogs,     FServices.HostWindow,
+                                      taskbar,               FServices.Pump,          roots,
+                                      environment.Registry(), environment.Restart(),  FPersistentNames,
                                       FDeferredProperties};
   TRunResult result = ScriptInterpreter::Run(*FScript, databasePath, services);
   FServices.State.ExitCode = result.ExitCode;

@@ -14,12 +14,11 @@
 namespace setup {
 
 class IDialogRuntime;
+class IEnvironment;
 class IHostWindow;
 class IMessagePump;
-class IRegistry;
-class ISystemRestart;
 class IUserInterface;
-class TSystemFacts;
+class TSetupLog;
 class TVariableManager;
 struct TSetupState;
 
@@ -42,13 +41,12 @@ private:
 struct TScriptHostServices {
   TVariableManager& Variables;
   TSetupState& State;
-  TSystemFacts& Facts;
+  IEnvironment& Environment;  // the system: files, registry, facts, folders, restart
+  TSetupLog& Log;
   IUserInterface& UserInterface;
   IDialogRuntime& Dialogs;
   IHostWindow& HostWindow;
   IMessagePump& Pump;
-  IRegistry& Registry;
-  ISystemRestart& Restart;
 };
 
 class TScriptHost : public IBootstrapScript {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <vector>
+
+#include "setup/platform/environment.h"
 
 namespace setup {
 namespace {
@@ -14,13 +16,14 @@ namespace {
 // Reads ELF fields in the file's own byte order.
 class TElfReader {
 public:
-  TElfReader(std::ifstream& file, bool bigEndian) : FFile(file), FBigEndian(bigEndian) {}
+  TElfReader(IEnvironment& environment, const std::string& path, bool bigEndian)
+      : FEnvironment(environment), FPath(path), FBigEndian(bigEndian) {}
 
   bool Read(std::uint64_t offset, void* buffer, std::size_t size) {
-    FFile.clear();
-    FFile.seekg(static_cast<std::streamoff>(offset));
-    FFile.read(static_cast<char*>(buffer), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(FFile.gcount()) == size;
+    std::string bytes;
+    if (!FEnvironment.ReadFileRange(FPath, offset, size, bytes).Ok() || bytes.size() != size) return false;
+    std::memcpy(buffer, bytes.data(), size);
+    return true;
   }
 
   std::uint64_t Field(const unsigned char* data, std::size_t size) const {
@@ -33,7 +36,8 @@ public:
   }
 
 private:
-  std::ifstream& FFile;
+  IEnvironment& FEnvironment;
+  const std::string& FPath;
   bool FBigEndian;
 };
 
@@ -60,14 +64,13 @@ constexpr TLayout kLayout64{sizeof(Elf64_Ehdr), offsetof(Elf64_Ehdr, e_phoff), o
 
 }  // namespace
 
-std::optional<std::uint64_t> ElfImageEnd(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  file.seekg(0, std::ios::end);
-  const auto fileSize = static_cast<std::uint64_t>(file.tellg());
+std::optional<std::uint64_t> ElfImageEnd(IEnvironment& environment, const std::string& path) {
+  const TFileInfo info = environment.FileInfo(path);
+  if (info.Kind != TFileKind::File) return std::nullopt;
+  const std::uint64_t fileSize = info.Size;
 
   unsigned char ident[EI_NIDENT];
-  TElfReader probe(file, false);
+  TElfReader probe(environment, path, false);
   if (!probe.Read(0, ident, sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return std::nullopt;
   const TLayout* layout;
   if (ident[EI_CLASS] == ELFCLASS32)
@@ -77,7 +80,7 @@ std::optional<std::uint64_t> ElfImageEnd(const std::string& path) {
   else
     return std::nullopt;
   if (ident[EI_DATA] != ELFDATA2LSB && ident[EI_DATA] != ELFDATA2MSB) return std::nullopt;
-  TElfReader reader(file, ident[EI_DATA] == ELFDATA2MSB);
+  TElfReader reader(environment, path, ident[EI_DATA] == ELFDATA2MSB);
 
   std::vector<unsigned char> header(layout->HeaderSize);
   if (!reader.Read(0, header.data(), header.size())) return std::nullopt;
@@ -119,6 +122,11 @@ std::optional<std::uint64_t> ElfImageEnd(const std::string& path) {
     }
   }
   return end;
+}
+
+std::optional<std::uint64_t> ElfImageEnd(const std::string& path) {
+  std::unique_ptr<IEnvironment> environment = CreateSystemEnvironment();
+  return ElfImageEnd(*environment, path);
 }
 
 }  // namespace setup

@@ -1,9 +1,9 @@
 #include "setup/platform/headless_user_interface.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "setup/platform/environment.h"
 
 namespace setup {
 namespace {
@@ -40,12 +40,9 @@ THeadlessUserInterface::THeadlessUserInterface(std::vector<std::string> answers,
                                                TLogLine log)
     : FAnswers(std::move(answers)), FOut(out), FLog(std::move(log)) {}
 
-std::vector<std::string> THeadlessUserInterface::ReadAnswerFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("Cannot read the answer file " + path);
-  std::stringstream buffer;
-  buffer << file.rdbuf();
-  const std::string text = buffer.str();
+std::vector<std::string> THeadlessUserInterface::ReadAnswerFile(IEnvironment& environment, const std::string& path) {
+  std::string text;
+  if (!environment.ReadFile(path, text).Ok()) throw std::runtime_error("Cannot read the answer file " + path);
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -11,6 +11,8 @@
 
 namespace setup {
 
+class IEnvironment;
+
 // The user interface of unattended runs and tests. Every box, prompt and dialog it is asked to
 // show is written to the output stream (and to the log callback, one call per line), then
 // answered with the next line of the answer list, or with the request's default when the list
@@ -28,7 +30,7 @@ public:
 
   // The lines of an answer file (CR LF, LF or CR breaks; a final empty line is dropped). A file
   // that cannot be read raises std::runtime_error naming it.
-  static std::vector<std::string> ReadAnswerFile(const std::string& path);
+  static std::vector<std::string> ReadAnswerFile(IEnvironment& environment, const std::string& path);
 
   std::string ShowMessageBox(const TMessageBoxRequest& request) override;
   std::optional<std::string> ChooseLanguage(const TLanguageRequest& request) override;

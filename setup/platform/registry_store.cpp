@@ -1,53 +1,20 @@
 #include "setup/platform/registry_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
+
+#include "setup/platform/registry_hive_files.h"
 
 namespace setup {
 
 namespace {
 
+
 constexpr const char* kWowNode = "WOW6432Node";
 constexpr int kBusyTimeoutMs = 10000;
-
-std::string Fold(const std::string& text) {
-  std::string result = text;
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return Fold(a) == Fold(b); }
-
-std::vector<std::string> SplitKey(const std::string& key) {
-  std::vector<std::string> parts;
-  std::string current;
-  for (char c : key) {
-    if (c == '\\') {
-      if (!current.empty()) parts.push_back(current);
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  if (!current.empty()) parts.push_back(current);
-  return parts;
-}
-
-std::string LittleEndian(std::uint64_t number, int bytes) {
-  std::string data;
-  for (int i = 0; i < bytes; ++i) data += static_cast<char>((number >> (8 * i)) & 0xFF);
-  return data;
-}
 
 TRegStatus Status(TRegResult code, const std::string& message) { return {code, message}; }
 TRegStatus OkStatus() { return {}; }
@@ -67,32 +34,7 @@ public:
   // Opens (read-only or read-write, creating when `create`); false with `error` set on failure.
   bool Open(const std::string& path, bool writable, bool wal, std::string& error) {
     FWritable = writable;
-    if (writable) {
-      namespace fs = std::filesystem;
-      std::error_code ec;
-      fs::path folder = fs::path(path).parent_path();
-      std::vector<fs::path> made;
-      for (fs::path at = folder; !at.empty() && at != at.parent_path() && !fs::exists(at, ec); at = at.parent_path()) {
-        made.push_back(at);
-      }
-      if (!folder.empty()) fs::create_directories(folder, ec);
-      // Create the file ourselves so that a fresh hive is private to its owner unless it is the
-      // machine hive, which everybody reads whatever the creator's umask.
-      if (!wal) {
-        for (const fs::path& at : made) {
-          fs::permissions(at, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec, ec);
-        }
-      }
-      int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, wal ? 0600 : 0644);
-      if (fd >= 0) {
-        if (!wal) ::fchmod(fd, 0644);
-        ::close(fd);
-      }
-    } else if (::access(path.c_str(), R_OK) != 0) {
-      error = "cannot read " + path;
-      return false;
-    }
+    if (!PrepareHiveFile(path, writable, !wal, error)) return false;
     int flags = writable ? (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) : SQLITE_OPEN_READONLY;
     flags |= SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.c_str(), &FDb, flags, nullptr) != SQLITE_OK) {
@@ -143,7 +85,7 @@ public:
   std::optional<sqlite3_int64> Child(sqlite3_int64 parent, const std::string& name) {
     TStatement st(FDb, "SELECT id FROM reg_keys WHERE parent=?1 AND fold=?2");
     st.Bind(1, parent);
-    st.Bind(2, Fold(name));
+    st.Bind(2, FoldRegistryName(name));
     if (!st.Step()) return std::nullopt;
     return st.Int(0);
   }
@@ -157,7 +99,7 @@ public:
         TStatement st(FDb, "INSERT INTO reg_keys(parent, name, fold) VALUES(?1, ?2, ?3)");
         st.Bind(1, current);
         st.Bind(2, part);
-        st.Bind(3, Fold(part));
+        st.Bind(3, FoldRegistryName(part));
         if (!st.Done()) return std::nullopt;
         id = sqlite3_last_insert_rowid(FDb);
       }
@@ -194,7 +136,7 @@ public:
   std::optional<TRegValue> Value(sqlite3_int64 key, const std::string& name) {
     TStatement st(FDb, "SELECT name, type, data FROM reg_values WHERE key=?1 AND fold=?2");
     st.Bind(1, key);
-    st.Bind(2, Fold(name));
+    st.Bind(2, FoldRegistryName(name));
     if (!st.Step()) return std::nullopt;
     return TRegValue{st.Text(0), static_cast<TRegType>(st.Int(1)), st.Blob(2)};
   }
@@ -212,7 +154,7 @@ public:
                        " ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
     st.Bind(1, key);
     st.Bind(2, name);
-    st.Bind(3, Fold(name));
+    st.Bind(3, FoldRegistryName(name));
     st.Bind(4, static_cast<sqlite3_int64>(value.Type));
     st.BindBlob(5, value.Data);
     return st.Done();
@@ -222,7 +164,7 @@ public:
   int RemoveValue(sqlite3_int64 key, const std::string& name) {
     TStatement st(FDb, "DELETE FROM reg_values WHERE key=?1 AND fold=?2");
     st.Bind(1, key);
-    st.Bind(2, Fold(name));
+    st.Bind(2, FoldRegistryName(name));
     if (!st.Done()) return -1;
     return sqlite3_changes(FDb);
   }
@@ -278,7 +220,7 @@ struct TLocation {
 class TSqliteRegistry : public IRegistry {
 public:
   TSqliteRegistry(const TRegistryStoreOptions& options, std::string* error) {
-    FAdministrator = options.Administrator ? *options.Administrator : ::geteuid() == 0;
+    FAdministrator = options.Administrator ? *options.Administrator : ProcessIsAdministrator();
     std::string machinePath = options.MachineHive;
     std::string userPath = options.UserHive;
     if (machinePath.empty()) {
@@ -286,7 +228,7 @@ public:
     }
     if (userPath.empty()) {
       userPath = options.Folder.empty() ? UserHivePath()
-                                        : options.Folder + "/user-" + std::to_string(::getuid()) + ".db";
+                                        : options.Folder + "/user-" + CurrentUserIdText() + ".db";
     }
     std::string problem;
     if (!FUser.Open(userPath, true, true, problem)) {
@@ -349,11 +291,11 @@ public:
       auto id = at.File->FindKey(at.Root, at.Parts);
       if (!id) continue;
       for (const std::string& name : at.File->SubKeys(*id)) {
-        bool known = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, name); });
+        bool known = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameRegistryName(n, name); });
         if (!known) names.push_back(name);
       }
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return Fold(a) < Fold(b); });
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return FoldRegistryName(a) < FoldRegistryName(b); });
     return names;
   }
 
@@ -453,7 +395,7 @@ private:
   // leading names that form the redirected root (SOFTWARE, or Software\Classes).
   static void Redirect(std::vector<std::string>& parts, size_t prefix) {
     if (parts.size() <= prefix) return;
-    if (SameName(parts[prefix], kWowNode)) return;
+    if (SameRegistryName(parts[prefix], kWowNode)) return;
     parts.insert(parts.begin() + static_cast<std::ptrdiff_t>(prefix), kWowNode);
   }
 
@@ -461,7 +403,7 @@ private:
     if (parts.size() < names.size()) return false;
     size_t i = 0;
     for (const char* name : names) {
-      if (!SameName(parts[i++], name)) return false;
+      if (!SameRegistryName(parts[i++], name)) return false;
     }
     return true;
   }
@@ -479,7 +421,7 @@ private:
 
   TLocation Locate(THive hive, const std::string& key, TRegView view) {
     TLocation at;
-    at.Parts = SplitKey(key);
+    at.Parts = SplitKeyPath(key);
     ApplyView(hive, at.Parts, view);
     at.File = hive == THive::CurrentUser ? &FUser : &FMachine;
     at.Root = RootOf(hive);
@@ -553,207 +495,10 @@ private:
   bool FInTransaction = false;
 };
 
-std::mutex GProcessRegistryMutex;
-std::unique_ptr<IRegistry> GProcessRegistry;
-
-std::string EnvOrEmpty(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
 }  // namespace
-
-std::string RegTypeName(TRegType type) {
-  switch (type) {
-    case TRegType::None: return "REG_NONE";
-    case TRegType::String: return "REG_SZ";
-    case TRegType::ExpandString: return "REG_EXPAND_SZ";
-    case TRegType::Binary: return "REG_BINARY";
-    case TRegType::DWord: return "REG_DWORD";
-    case TRegType::MultiString: return "REG_MULTI_SZ";
-    case TRegType::QWord: return "REG_QWORD";
-  }
-  return "REG_NONE";
-}
-
-std::optional<TRegType> RegTypeFromName(const std::string& name) {
-  for (TRegType type : {TRegType::None, TRegType::String, TRegType::ExpandString, TRegType::Binary,
-                        TRegType::DWord, TRegType::MultiString, TRegType::QWord}) {
-    if (SameName(RegTypeName(type), name)) return type;
-  }
-  return std::nullopt;
-}
-
-TRegValue TRegValue::String(const std::string& text, const std::string& name) {
-  return {name, TRegType::String, text};
-}
-
-TRegValue TRegValue::ExpandString(const std::string& text, const std::string& name) {
-  return {name, TRegType::ExpandString, text};
-}
-
-TRegValue TRegValue::DWord(std::uint32_t number, const std::string& name) {
-  return {name, TRegType::DWord, LittleEndian(number, 4)};
-}
-
-TRegValue TRegValue::QWord(std::uint64_t number, const std::string& name) {
-  return {name, TRegType::QWord, LittleEndian(number, 8)};
-}
-
-TRegValue TRegValue::Binary(const std::string& bytes, const std::string& name) {
-  return {name, TRegType::Binary, bytes};
-}
-
-TRegValue TRegValue::MultiString(const std::vector<std::string>& items, const std::string& name) {
-  std::string data;
-  for (const std::string& item : items) {
-    data += item;
-    data += '\0';
-  }
-  data += '\0';
-  return {name, TRegType::MultiString, data};
-}
-
-std::optional<std::uint64_t> TRegValue::AsNumber() const {
-  if (Type == TRegType::DWord || Type == TRegType::QWord) {
-    std::uint64_t number = 0;
-    size_t bytes = std::min<size_t>(Data.size(), Type == TRegType::DWord ? 4 : 8);
-    for (size_t i = 0; i < bytes; ++i) {
-      number |= static_cast<std::uint64_t>(static_cast<unsigned char>(Data[i])) << (8 * i);
-    }
-    return number;
-  }
-  if (Type == TRegType::String || Type == TRegType::ExpandString) {
-    std::string text = AsText();
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    try {
-      return std::stoull(text);
-    } catch (...) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string> TRegValue::AsMultiString() const {
-  std::vector<std::string> items;
-  std::string current;
-  for (size_t i = 0; i < Data.size(); ++i) {
-    if (Data[i] == '\0') {
-      if (current.empty()) break;  // the empty item that ends the list
-      items.push_back(current);
-      current.clear();
-    } else {
-      current += Data[i];
-    }
-  }
-  if (!current.empty()) items.push_back(current);
-  return items;
-}
-
-std::string TRegValue::AsText() const {
-  char buffer[32];
-  switch (Type) {
-    case TRegType::String:
-    case TRegType::ExpandString:
-      return Data.substr(0, Data.find('\0'));
-    case TRegType::DWord:
-    case TRegType::QWord:
-      std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(AsNumber().value_or(0)));
-      return buffer;
-    case TRegType::MultiString: {
-      std::string text;
-      std::vector<std::string> items = AsMultiString();
-      for (size_t i = 0; i < items.size(); ++i) text += (i ? "\\0" : "") + items[i];
-      return text;
-    }
-    case TRegType::None:
-    case TRegType::Binary:
-      break;
-  }
-  std::string hex;
-  for (unsigned char c : Data) {
-    std::snprintf(buffer, sizeof buffer, "%02X", c);
-    hex += buffer;
-  }
-  return hex;
-}
-
-std::optional<THive> HiveFromName(const std::string& name) {
-  static const std::pair<const char*, THive> names[] = {
-      {"HKEY_CLASSES_ROOT", THive::ClassesRoot}, {"HKCR", THive::ClassesRoot},
-      {"HKEY_CURRENT_USER", THive::CurrentUser}, {"HKCU", THive::CurrentUser},
-      {"HKEY_LOCAL_MACHINE", THive::LocalMachine}, {"HKLM", THive::LocalMachine},
-      {"HKEY_USERS", THive::Users}, {"HKU", THive::Users},
-      {"HKEY_CURRENT_CONFIG", THive::CurrentConfig}, {"HKCC", THive::CurrentConfig},
-  };
-  for (const auto& [text, hive] : names) {
-    if (SameName(name, text)) return hive;
-  }
-  return std::nullopt;
-}
-
-std::string HiveName(THive hive) {
-  switch (hive) {
-    case THive::ClassesRoot: return "HKEY_CLASSES_ROOT";
-    case THive::CurrentUser: return "HKEY_CURRENT_USER";
-    case THive::LocalMachine: return "HKEY_LOCAL_MACHINE";
-    case THive::Users: return "HKEY_USERS";
-    case THive::CurrentConfig: return "HKEY_CURRENT_CONFIG";
-  }
-  return "";
-}
-
-bool SplitRegistryPath(const std::string& path, THive& hive, std::string& key) {
-  size_t slash = path.find('\\');
-  auto found = HiveFromName(path.substr(0, slash));
-  if (!found) return false;
-  hive = *found;
-  key = slash == std::string::npos ? std::string() : path.substr(slash + 1);
-  return true;
-}
-
-std::optional<std::string> IRegistry::ReadString(THive hive, const std::string& key, const std::string& name,
-                                                 TRegView view) {
-  TRegValue value;
-  if (!ReadValue(hive, key, name, value, view).Ok()) return std::nullopt;
-  return value.AsText();
-}
-
-std::optional<std::uint64_t> IRegistry::ReadNumber(THive hive, const std::string& key, const std::string& name,
-                                                   TRegView view) {
-  TRegValue value;
-  if (!ReadValue(hive, key, name, value, view).Ok()) return std::nullopt;
-  return value.AsNumber();
-}
-
-std::string MachineHivePath() {
-  std::string folder = EnvOrEmpty("SCRIVET_REGISTRY_DIR");
-  if (!folder.empty()) return folder + "/machine.db";
-  return "/var/lib/scrivet/registry/machine.db";
-}
-
-std::string UserHivePath() {
-  std::string folder = EnvOrEmpty("SCRIVET_REGISTRY_DIR");
-  if (!folder.empty()) return folder + "/user-" + std::to_string(::getuid()) + ".db";
-  std::string data = EnvOrEmpty("XDG_DATA_HOME");
-  if (data.empty()) data = EnvOrEmpty("HOME") + "/.local/share";
-  return data + "/scrivet/registry/user.db";
-}
 
 std::unique_ptr<IRegistry> OpenRegistryStore(const TRegistryStoreOptions& options, std::string* error) {
   return std::make_unique<TSqliteRegistry>(options, error);
-}
-
-IRegistry& ProcessRegistry() {
-  std::lock_guard lock(GProcessRegistryMutex);
-  if (!GProcessRegistry) GProcessRegistry = OpenRegistryStore();
-  return *GProcessRegistry;
-}
-
-void SetProcessRegistry(std::unique_ptr<IRegistry> registry) {
-  std::lock_guard lock(GProcessRegistryMutex);
-  GProcessRegistry = std::move(registry);
 }
 
 }  // namespace setup

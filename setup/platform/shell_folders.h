@@ -13,10 +13,11 @@
 //   Temp                $TMPDIR, else /tmp/
 #pragma once
 
-#include <memory>
 #include <string>
 
 namespace setup {
+
+class IEnvironment;
 
 enum class TSpecialFolder {
   CommonAppData,
@@ -37,16 +38,21 @@ public:
   virtual std::string Folder(TSpecialFolder folder) const = 0;
 };
 
-// Answers from the environment as listed above, read at each call.
+// Answers from the environment variables (and user-dirs.dirs) of `environment` as listed above,
+// read at each call. `environment` must outlive the object.
 class TLinuxSpecialFolders : public ISpecialFolders {
 public:
+  explicit TLinuxSpecialFolders(IEnvironment& environment) : FEnvironment(environment) {}
   std::string Folder(TSpecialFolder folder) const override;
-};
 
-// The folders of this process: TLinuxSpecialFolders unless replaced (nullptr restores it).
-// Replacing is not safe while other threads ask.
-ISpecialFolders& SpecialFolders();
-void SetSpecialFolders(std::unique_ptr<ISpecialFolders> folders);
+private:
+  std::string Variable(const char* name) const;
+  std::string VariableOr(const char* name, const std::string& fallback) const;
+  std::string UserDir(const std::string& name) const;
+  std::string UserDirOr(const std::string& name, const std::string& fallback) const;
+
+  IEnvironment& FEnvironment;
+};
 
 // `path` with a "/" appended unless empty or already ending in "/".
 std::string WithTrailingSlash(const std::string& path);

@@ -1,33 +1,19 @@
 #include "setup/platform/system_restart.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-
-extern char** environ;
+#include "setup/platform/environment.h"
 
 namespace setup {
 
-TCommandSystemRestart::TCommandSystemRestart() : FCommand{"systemctl", "reboot"} {}
+TCommandSystemRestart::TCommandSystemRestart(IEnvironment& environment)
+    : FEnvironment(environment), FCommand{"systemctl", "reboot"} {}
 
-TCommandSystemRestart::TCommandSystemRestart(std::vector<std::string> command)
-    : FCommand(std::move(command)) {}
+TCommandSystemRestart::TCommandSystemRestart(IEnvironment& environment, std::vector<std::string> command)
+    : FEnvironment(environment), FCommand(std::move(command)) {}
 
 bool TCommandSystemRestart::RestartMachine() {
   if (FCommand.empty()) return false;
-  std::vector<char*> arguments;
-  for (std::string& each : FCommand) arguments.push_back(each.data());
-  arguments.push_back(nullptr);
-  pid_t child = 0;
-  if (::posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0) {
-    return false;
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  int exitCode = -1;
+  return FEnvironment.RunProgram({FCommand, {}}, exitCode).Ok() && exitCode == 0;
 }
 
 }  // namespace setup

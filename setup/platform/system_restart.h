@@ -5,6 +5,8 @@
 
 namespace setup {
 
+class IEnvironment;
+
 // Restarting the machine. Called on the user-interface thread.
 class ISystemRestart {
 public:
@@ -14,14 +16,16 @@ public:
 };
 
 // Asks the system manager for a reboot by running a command (by default "systemctl reboot")
-// without a shell and waiting for it; true when it exits with code 0.
+// through the environment, without a shell, and waiting for it; true when it exits with code 0.
+// `environment` must outlive the object.
 class TCommandSystemRestart : public ISystemRestart {
 public:
-  TCommandSystemRestart();
-  explicit TCommandSystemRestart(std::vector<std::string> command);
+  explicit TCommandSystemRestart(IEnvironment& environment);
+  TCommandSystemRestart(IEnvironment& environment, std::vector<std::string> command);
   bool RestartMachine() override;
 
 private:
+  IEnvironment& FEnvironment;
   std::vector<std::string> FCommand;
 };
 

@@ -1,15 +1,7 @@
 #include "setup/runtime/bootstrap.h"
 
-#include <fcntl.h>
-#include <sched.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-
 #include "setup/platform/elf_image.h"
+#include "setup/platform/environment.h"
 #include "setup/platform/shell_folders.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
@@ -22,113 +14,83 @@
 
 namespace setup {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// Keeps the process on the first processor it may use, as the engine always ran on one.
-void RestrictToFirstProcessor() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &allowed)) continue;
-    cpu_set_t first;
-    CPU_ZERO(&first);
-    CPU_SET(cpu, &first);
-    ::sched_setaffinity(0, sizeof first, &first);
-    return;
-  }
-}
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
-
-// Deletes a file when the scope ends, also on an exception.
+// Deletes a file when the scope ends, also on an exception, and on an interruption before.
 class TRemoveOnExit {
 public:
-  explicit TRemoveOnExit(std::string path) : FPath(std::move(path)) { RemoveOnInterrupt(FPath); }
+  TRemoveOnExit(IEnvironment& environment, std::string path) : FEnvironment(environment), FPath(std::move(path)) {
+    FEnvironment.RemoveOnInterrupt(FPath);
+  }
   ~TRemoveOnExit() {
-    if (!FPath.empty()) RemoveFile(FPath);
-    KeepOnInterrupt(FPath);
+    FEnvironment.RemoveFile(FPath);
+    FEnvironment.KeepOnInterrupt(FPath);
   }
   TRemoveOnExit(const TRemoveOnExit&) = delete;
   TRemoveOnExit& operator=(const TRemoveOnExit&) = delete;
 
 private:
+  IEnvironment& FEnvironment;
   std::string FPath;
 };
 
-// Copies the bytes of `source` from `offset` to its end into the existing file `destination`.
-void CopyTail(const std::string& source, std::uint64_t offset, const std::string& destination) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) throw ESetupError("Cannot read " + source);
-  in.seekg(static_cast<std::streamoff>(offset));
-  std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-  if (!out) throw ESetupError("Cannot write " + destination);
-  out << in.rdbuf();
-  out.close();
-  if (!out) throw ESetupError("Cannot write " + destination);
+// Throws the status's message when it is a failure.
+void Check(const TStatus& status) {
+  if (!status.Ok()) throw ESetupError(status.Message());
 }
 
-// Copies `source` over `destination` and makes the copy writable for its owner; a missing source
-// is skipped.
-void CopyWithNormalAttributes(const std::string& source, const std::string& destination) {
-  if (!FileExists(source)) return;
-  std::error_code ec;
-  fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec);
-  if (ec) throw ESetupError("Cannot copy " + source + " to " + destination + ": " + ec.message());
-  fs::permissions(destination, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ec);
+// "/a/b/setup.x" gives "/a/b/"; a name without folder gives "".
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file name without its last extension (a leading dot starts no extension).
+std::string StemOf(const std::string& path) {
+  const std::string name = path.substr(path.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 }  // namespace
 
-std::string CreateExclusiveFile(const std::string& folder, const std::string& stem, const std::string& extension) {
-  for (int n = 0; n < 10000; ++n) {
-    std::string path = folder + stem + (n == 0 ? std::string() : std::to_string(n)) + extension;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return path;
-    }
-    if (errno != EEXIST) throw ESetupError("Cannot create " + path + ": " + std::strerror(errno));
-  }
-  throw ESetupError("Cannot create a temporary file in " + folder);
-}
+TBootstrap::TBootstrap(TSetupState& state, IEnvironment& environment, TSetupLog& log, IUserInterface& userInterface,
+                       ISplashScreens& splash, IBootstrapScript& script)
+    : FState(state),
+      FEnvironment(environment),
+      FLog(log),
+      FUserInterface(userInterface),
+      FSplash(splash),
+      FScript(script) {}
 
-TBootstrap::TBootstrap(TSetupState& state, IUserInterface& userInterface, ISplashScreens& splash,
-                       IBootstrapScript& script)
-    : FState(state), FUserInterface(userInterface), FSplash(splash), FScript(script) {}
+TBootstrap::~TBootstrap() = default;
 
 void TBootstrap::PrepareProcess(const std::string& executablePath) {
-  RestrictToFirstProcessor();
+  // The engine always ran on one processor; the programs it starts inherit that.
+  FEnvironment.RestrictToFirstProcessor();
 
-  fs::path executable(executablePath);
   FState.ExecutablePath = executablePath;
-  FState.EngineFolder = WithTrailingSlash(executable.parent_path().string());
-  FState.BaseName = executable.stem().string();
-  FState.TempFolder = SpecialFolders().Folder(TSpecialFolder::Temp);
-  std::error_code ec;
-  fs::create_directories(FState.TempFolder, ec);
+  FState.EngineFolder = FolderOf(executablePath);
+  FState.BaseName = StemOf(executablePath);
+  FState.TempFolder = FEnvironment.Folders().Folder(TSpecialFolder::Temp);
+  FEnvironment.CreateFolders(FState.TempFolder);
 
-  // The language file travels behind the archive library's image.
-  try {
-    std::string languageFile = CreateExclusiveFile(FState.TempFolder, "lang", ".loc");
-    TRemoveOnExit removeLanguageFile(languageFile);
-    if (ExtractLanguageFile(FState.EngineFolder + "wdm.lib", languageFile)) LoadBuiltInMessages(languageFile);
-  } catch (const ESetupError&) {
-    // Without a language file the English defaults stay in force.
+  // The language file travels behind the archive library's image. Without it the English
+  // defaults stay in force.
+  std::string languageFile;
+  if (CreateUniqueFile(FEnvironment, FState.TempFolder, "lang", ".loc", languageFile).Ok()) {
+    TRemoveOnExit removeLanguageFile(FEnvironment, languageFile);
+    if (ExtractLanguageFile(FEnvironment, FState.EngineFolder + "wdm.lib", languageFile)) {
+      LoadBuiltInMessages(FEnvironment, languageFile);
+    }
   }
 }
 
-void TBootstrap::Log(const std::string& line) { WriteSetupLog(line); }
+void TBootstrap::LoadArchiveLibrary() {
+  FArchive = std::make_unique<TArchiveLibrary>(FEnvironment, FState.EngineFolder + "wdm.lib");
+}
+
+void TBootstrap::Log(const std::string& line) { FLog.Write(line); }
 
 void TBootstrap::ShowError(const std::string& text) {
   if (FState.Silent) return;
@@ -144,7 +106,7 @@ void TBootstrap::ShowError(const std::string& text) {
 int TBootstrap::Run(const TCommandLine& commandLine) {
   FState.ResourceArchive = FState.EngineFolder + FState.BaseName + ".res";
   ApplyCommandLine(commandLine, FState);
-  SetSetupLogFile(FState.LogFileName);
+  FLog.SetFile(FState.LogFileName);
 
   Log("<Wendmoor>");
   Log("  <SetupSplash>");
@@ -179,11 +141,9 @@ int TBootstrap::Run(const TCommandLine& commandLine) {
 int TBootstrap::RunFrame() {
   // The payload behind the executable image.
   Log("    <StubSize>");
-  std::optional<std::uint64_t> stubSize = ElfImageEnd(FState.ExecutablePath);
+  std::optional<std::uint64_t> stubSize = ElfImageEnd(FEnvironment, FState.ExecutablePath);
   if (!stubSize) throw ESetupError("Cannot read the program file " + FState.ExecutablePath);
-  std::error_code ec;
-  std::uint64_t fileSize = fs::file_size(FState.ExecutablePath, ec);
-  if (ec) throw ESetupError("Cannot read the program file " + FState.ExecutablePath);
+  const std::uint64_t fileSize = FEnvironment.FileInfo(FState.ExecutablePath).Size;
   if (fileSize <= *stubSize) {
     ShowError("For internal use only");
     return Leave(kExitNoPayload);
@@ -191,9 +151,12 @@ int TBootstrap::RunFrame() {
   Log("    </StubSize>");
   Log("    <StubData>");
   {
-    std::string payloadFile = CreateExclusiveFile(FState.TempFolder, "wdm", ".tmp");
-    TRemoveOnExit removePayload(payloadFile);
-    CopyTail(FState.ExecutablePath, *stubSize, payloadFile);
+    std::string payloadFile;
+    Check(CreateUniqueFile(FEnvironment, FState.TempFolder, "wdm", ".tmp", payloadFile));
+    TRemoveOnExit removePayload(FEnvironment, payloadFile);
+    std::string payload;
+    Check(FEnvironment.ReadFileRange(FState.ExecutablePath, *stubSize, fileSize - *stubSize, payload));
+    Check(FEnvironment.WriteFile(payloadFile, payload, 0600));
     Log("    </StubData>");
     Log("    <GlobalLists>");
     FScript.LoadScript(payloadFile);
@@ -201,17 +164,19 @@ int TBootstrap::RunFrame() {
   Log("    </GlobalLists>");
 
   Log("    <SupportDir>");
-  FState.SupportFolder = CreateSupportFolder(FState.TempFolder);
-  RemoveOnInterrupt(FState.SupportFolder);
+  FState.SupportFolder = CreateSupportFolder(FEnvironment, FState.TempFolder);
+  FEnvironment.RemoveOnInterrupt(FState.SupportFolder);
   Log("    </SupportDir>");
 
   Log("    <ExtractArchive>");
-  if (!FileExists(FState.ResourceArchive)) {
+  if (!IsFile(FEnvironment, FState.ResourceArchive)) {
     ShowError(Msg(bmSetupResourceNotFound));
     return Leave(kExitResourceMissing);
   }
+  if (!FArchive) throw ESetupError("The archive library is not loaded");
   std::string message;
-  if (!ExtractSetupArchive(FState.ResourceArchive, "", FState.SupportFolder, nullptr, {}, true, true, message)) {
+  if (!FArchive->ExtractSetupArchive(FState.ResourceArchive, "", FState.SupportFolder, nullptr, {}, true, true,
+                                     message)) {
     ShowError(Msg(bmSetupResourceDecompression));
     return Leave(kExitResourceDecompression);
   }
@@ -220,14 +185,19 @@ int TBootstrap::RunFrame() {
   Log("    <ExtractResource>");
   const std::string database = FState.EngineFolder + FState.BaseName + ".msi";
   const std::string patch = FState.EngineFolder + FState.BaseName + ".msp";
-  if (!FileExists(database) && !FileExists(patch)) {
+  if (!IsFile(FEnvironment, database) && !IsFile(FEnvironment, patch)) {
     ShowError(Msg(bmSetupDatabaseNotFound));
     return Leave(kExitDatabaseMissing);
   }
   Log("    </ExtractResource>");
   Log("    <ResourcePath>");
-  CopyWithNormalAttributes(database, FState.SupportFolder + FState.BaseName + ".msi");
-  CopyWithNormalAttributes(patch, FState.SupportFolder + FState.BaseName + ".msp");
+  // Each copy is writable for its owner, whatever the source's attributes; a missing one is skipped.
+  for (const std::string& source : {database, patch}) {
+    if (!IsFile(FEnvironment, source)) continue;
+    const std::string copy = FState.SupportFolder + source.substr(FState.EngineFolder.size());
+    Check(FEnvironment.CopyFile(source, copy));
+    FEnvironment.AddPermissions(copy, 0600);
+  }
   Log("    </ResourcePath>");
   FState.DataFolder = FState.EngineFolder + "data/";
 
@@ -264,9 +234,8 @@ int TBootstrap::Leave(int exitCode) {
 
 void TBootstrap::RemoveSupportFolder() {
   if (FState.SupportFolder.empty()) return;
-  std::error_code ec;
-  if (fs::is_directory(FState.SupportFolder, ec)) DeleteFolderTree(FState.SupportFolder);
-  KeepOnInterrupt(FState.SupportFolder);
+  if (IsFolder(FEnvironment, FState.SupportFolder)) DeleteFolderTree(FEnvironment, FState.SupportFolder);
+  FEnvironment.KeepOnInterrupt(FState.SupportFolder);
 }
 
 }  // namespace setup

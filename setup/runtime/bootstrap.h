@@ -10,13 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace setup {
 
+class IEnvironment;
 class IUserInterface;
+class TArchiveLibrary;
+class TSetupLog;
 struct TSetupState;
 struct TCommandLine;
 
@@ -88,14 +92,21 @@ public:
 class TBootstrap {
 public:
   // Every reference must outlive the object.
-  TBootstrap(TSetupState& state, IUserInterface& userInterface, ISplashScreens& splash,
-             IBootstrapScript& script);
+  TBootstrap(TSetupState& state, IEnvironment& environment, TSetupLog& log, IUserInterface& userInterface,
+             ISplashScreens& splash, IBootstrapScript& script);
+  ~TBootstrap();
 
   // Process preparation before the command line: restricts the process to its first processor,
   // sets the engine folder, base name and temporary folder (creating it when missing) from the
   // executable's full path, and loads the built-in messages from the language file appended to
   // "<engine folder>wdm.lib".
   void PrepareProcess(const std::string& executablePath);
+
+  // Loads the archive library "<engine folder>wdm.lib". Throws ESetupError when it cannot be
+  // loaded: the engine cannot run without it.
+  void LoadArchiveLibrary();
+  // The loaded library; null before LoadArchiveLibrary.
+  TArchiveLibrary* ArchiveLibrary() const { return FArchive.get(); }
 
   // The rest of the run: command line, splash, payload, support folder, resources, dialogs, the
   // script and the clean-up. Returns the exit code of the process.
@@ -112,14 +123,12 @@ private:
   int Leave(int exitCode);
 
   TSetupState& FState;
+  IEnvironment& FEnvironment;
+  TSetupLog& FLog;
+  std::unique_ptr<TArchiveLibrary> FArchive;
   IUserInterface& FUserInterface;
   ISplashScreens& FSplash;
   IBootstrapScript& FScript;
 };
-
-// The file `<folder><stem><extension>`, or `<folder><stem><n><extension>` for the smallest n from 1
-// whose name is free, created empty with exclusive creation and mode 0600. Throws ESetupError when
-// none can be created.
-std::string CreateExclusiveFile(const std::string& folder, const std::string& stem, const std::string& extension);
 
 }  // namespace setup

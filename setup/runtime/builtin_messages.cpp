@@ -1,10 +1,12 @@
 #include "setup/runtime/builtin_messages.h"
 
-#include <fstream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 #include "setup/platform/elf_image.h"
+#include "setup/platform/environment.h"
 #include "setup/platform/system_facts.h"
 
 namespace setup {
@@ -218,8 +220,14 @@ void TBuiltInMessages::ResetToDefaults() {
 }
 
 bool TBuiltInMessages::LoadFile(const std::string& path, const std::string& languageName) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  std::unique_ptr<IEnvironment> environment = CreateSystemEnvironment();
+  return LoadFile(*environment, path, languageName);
+}
+
+bool TBuiltInMessages::LoadFile(IEnvironment& environment, const std::string& path, const std::string& languageName) {
+  std::string bytes;
+  if (!environment.ReadFile(path, bytes).Ok()) return false;
+  std::istringstream file(bytes);
   auto readBlock = [&] {
     std::string line;
     for (int slot = 1; slot <= kMessageCount; ++slot) {
@@ -244,27 +252,22 @@ TBuiltInMessages& BuiltInMessages() {
 
 std::string Msg(int slot) { return BuiltInMessages().Text(slot); }
 
-bool LoadBuiltInMessages(const std::string& path) {
+bool LoadBuiltInMessages(IEnvironment& environment, const std::string& path) {
   return BuiltInMessages().LoadFile(
-      path, LanguageNameOf(UserLanguageId(TLocaleScope::UserDefault, TLanguageKind::CurrentLanguage)));
+      environment, path,
+      LanguageNameOf(UserLanguageId(environment.Facts(), TLocaleScope::UserDefault, TLanguageKind::CurrentLanguage)));
 }
 
-bool ExtractLanguageFile(const std::string& libraryPath, const std::string& destinationPath) {
-  std::optional<std::uint64_t> imageEnd = ElfImageEnd(libraryPath);
+bool ExtractLanguageFile(IEnvironment& environment, const std::string& libraryPath,
+                         const std::string& destinationPath) {
+  std::optional<std::uint64_t> imageEnd = ElfImageEnd(environment, libraryPath);
   if (!imageEnd) return false;
-  std::ifstream in(libraryPath, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint64_t>(in.tellg());
+  const std::uint64_t size = environment.FileInfo(libraryPath).Size;
   if (size <= *imageEnd) return false;
-  in.seekg(static_cast<std::streamoff>(*imageEnd));
-  std::vector<char> bytes(size - *imageEnd);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return false;
-  std::ofstream out(destinationPath, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
+  std::string bytes;
+  if (!environment.ReadFileRange(libraryPath, *imageEnd, size - *imageEnd, bytes).Ok()) return false;
+  if (bytes.size() != size - *imageEnd) return false;
+  return environment.WriteFile(destinationPath, bytes, 0600).Ok();
 }
 
 int LanguageIdOfLocaleName(const std::string& localeName) {
@@ -280,9 +283,10 @@ int LanguageIdOfLocaleName(const std::string& localeName) {
   return 0;
 }
 
-int UserLanguageId(TLocaleScope scope, TLanguageKind /*kind*/) {
+int UserLanguageId(TLocaleScope scope, TLanguageKind kind) { return UserLanguageId(SystemFacts(), scope, kind); }
+
+int UserLanguageId(const TSystemFacts& facts, TLocaleScope scope, TLanguageKind /*kind*/) {
   // A Linux locale names one language; its default language and its language are the same.
-  const TSystemFacts& facts = SystemFacts();
   return LanguageIdOfLocaleName(scope == TLocaleScope::UserDefault ? facts.UserLocaleName()
                                                                    : facts.SystemLocaleName());
 }

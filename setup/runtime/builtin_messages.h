@@ -13,6 +13,9 @@
 
 namespace setup {
 
+class IEnvironment;
+class TSystemFacts;
+
 inline constexpr int kMessageCount = 115;
 
 // Slot numbers (1-based) of the texts the engine shows. Slots 91 to 111 are read from a language
@@ -94,6 +97,8 @@ public:
   // Loads a language file: the first block, then language-name lines each followed by a block,
   // stopping after the block whose name equals `languageName` ignoring case. A missing or short
   // file leaves every slot not yet read unchanged. Returns false when the file cannot be opened.
+  bool LoadFile(IEnvironment& environment, const std::string& path, const std::string& languageName);
+  // The same through the system's environment, for callers that hold none.
   bool LoadFile(const std::string& path, const std::string& languageName);
 
 private:
@@ -106,18 +111,21 @@ TBuiltInMessages& BuiltInMessages();
 // Text of a slot of the process table.
 std::string Msg(int slot);
 // Loads a language file into the process table, choosing the block of
-// LanguageNameOf(UserLanguageId(User, CurrentLanguage)).
-bool LoadBuiltInMessages(const std::string& path);
+// LanguageNameOf(UserLanguageId(the environment's facts, User, CurrentLanguage)).
+bool LoadBuiltInMessages(IEnvironment& environment, const std::string& path);
 
 // Writes the bytes appended after the ELF image of the archive library to `destinationPath`.
 // False, and nothing written, when the library is not an ELF image or has nothing appended.
-bool ExtractLanguageFile(const std::string& libraryPath, const std::string& destinationPath);
+bool ExtractLanguageFile(IEnvironment& environment, const std::string& libraryPath,
+                         const std::string& destinationPath);
 
 enum class TLocaleScope { UserDefault, SystemDefault };
 enum class TLanguageKind { DefaultLanguage, CurrentLanguage };
 
 // The language identifier (Windows numbering, e.g. 1031 German) of the user's or the system's
 // locale; 0 when it cannot be told (no locale, "C", "POSIX", an unknown language).
+int UserLanguageId(const TSystemFacts& facts, TLocaleScope scope, TLanguageKind kind);
+// The same with the process's facts (SystemFacts()).
 int UserLanguageId(TLocaleScope scope, TLanguageKind kind);
 // The identifier of a locale name such as "de_DE.UTF-8", "pt_BR" or "zh_TW"; 0 when unknown.
 int LanguageIdOfLocaleName(const std::string& localeName);

@@ -1,25 +1,18 @@
 #include "setup/runtime/engine_cache.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
 
-#include "setup/platform/registry_store.h"
+#include "setup/platform/environment.h"
+#include "setup/platform/registry.h"
 #include "setup/platform/shell_folders.h"
 #include "setup/platform/system_facts.h"
 #include "setup/runtime/installed_products.h"
+#include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/support_folder.h"
 #include "setup/runtime/variable_manager.h"
 
 namespace setup {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,16 +24,6 @@ std::string Upper(std::string text) {
 }
 
 bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
-
-bool Exists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::exists(path, ec);
-}
-
-bool IsFolder(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_directory(path, ec);
-}
 
 // "/a/b/c/" and "/a/b/c" both give "c".
 std::string LastFolderName(std::string path) {
@@ -57,22 +40,26 @@ std::string ParentFolder(std::string path) {
 }
 
 // The engine executable of a cached product: "<base>", "<base>.exe" or another executable
-// "<base>.<extension>" beside the state file.
-bool ExecutableBeside(const fs::path& folder, const std::string& base) {
-  std::error_code ec;
-  if (fs::is_regular_file(folder / base, ec) || fs::is_regular_file(folder / (base + ".exe"), ec)) return true;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+// "<base>.<extension>" beside the state file. `folder` ends with "/".
+bool ExecutableBeside(IEnvironment& environment, const std::string& folder, const std::string& base) {
+  if (IsFile(environment, folder + base) || IsFile(environment, folder + base + ".exe")) return true;
+  std::vector<TFolderEntry> entries;
+  environment.ListFolder(folder, entries);
+  for (const TFolderEntry& entry : entries) {
+    const std::string& name = entry.Name;
     if (name.rfind(base + ".", 0) != 0 || name.find('.', base.size() + 1) != std::string::npos) continue;
-    if (it->is_regular_file(ec) && ::access(it->path().c_str(), X_OK) == 0) return true;
+    if (IsFile(environment, folder + name) && environment.MayExecute(folder + name)) return true;
   }
   return false;
 }
 
+// The file name of a path.
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
 
 std::string BaseNameOf(const std::string& path) {
-  std::string name = fs::path(path).filename().string();
+  std::string name = FileNameOf(path);
   size_t dot = name.rfind('.');
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
@@ -86,7 +73,7 @@ std::string TEngineCache::RegisteredCacheFolder() const {
   std::string key = kCacheRegistrationKey + FProduct.ProductCode;
   if (FProduct.ProductCode.empty()) return "";
   for (THive hive : {THive::LocalMachine, THive::CurrentUser}) {
-    if (auto value = FServices.Registry.ReadString(hive, key, "")) {
+    if (auto value = FServices.Environment.Registry().ReadString(hive, key, "")) {
       if (!value->empty()) return *value;
     }
   }
@@ -103,11 +90,11 @@ std::string TEngineCache::CacheRoot(bool allUsers) const {
     std::string parent = ParentFolder(registered);
     if (!parent.empty()) return parent;
   }
-  if (allUsers) return FServices.Folders.Folder(TSpecialFolder::CommonAppData);
-  std::string root = FServices.Folders.Folder(TSpecialFolder::LocalAppData);
-  if (root.empty()) root = FServices.Folders.Folder(TSpecialFolder::RoamingAppData);
+  if (allUsers) return FServices.Environment.Folders().Folder(TSpecialFolder::CommonAppData);
+  std::string root = FServices.Environment.Folders().Folder(TSpecialFolder::LocalAppData);
+  if (root.empty()) root = FServices.Environment.Folders().Folder(TSpecialFolder::RoamingAppData);
   if (root.empty()) {
-    std::string desktop = FServices.Folders.Folder(TSpecialFolder::Desktop);
+    std::string desktop = FServices.Environment.Folders().Folder(TSpecialFolder::Desktop);
     if (!desktop.empty()) root = ParentFolder(desktop) + "Application Data/";
   }
   return root;
@@ -123,12 +110,12 @@ std::string TEngineCache::StatePath(const std::string& root, const std::string& 
 }
 
 bool TEngineCache::StateFileAbsent(const std::string& databasePath) const {
-  return !Exists(StatePath(CacheRoot(false), CacheSubFolder(), databasePath));
+  return !PathExists(FServices.Environment, StatePath(CacheRoot(false), CacheSubFolder(), databasePath));
 }
 
 std::string TEngineCache::DefaultTargetRoot() const {
-  if (FServices.Facts.IsAdministrator()) return FServices.Folders.Folder(TSpecialFolder::ProgramFiles);
-  return ParentFolder(FServices.Folders.Folder(TSpecialFolder::Documents));
+  if (FServices.Environment.Facts().IsAdministrator()) return FServices.Environment.Folders().Folder(TSpecialFolder::ProgramFiles);
+  return ParentFolder(FServices.Environment.Folders().Folder(TSpecialFolder::Documents));
 }
 
 TStateFileTarget TEngineCache::Target() {
@@ -138,25 +125,27 @@ TStateFileTarget TEngineCache::Target() {
 
 void TEngineCache::LoadStateFile(const std::string& path, bool merge, bool oldData) {
   TStateFileTarget target = Target();
-  setup::LoadStateFile(path, merge, oldData, target);
+  setup::LoadStateFile(FServices.Environment, path, merge, oldData, target);
 }
 
-bool TEngineCache::SaveStateFile(const std::string& path, bool omitDataFolder, bool full) {
+TStatus TEngineCache::SaveStateFile(const std::string& path, bool omitDataFolder, bool full) {
   TStateFileTarget target = Target();
-  return setup::SaveStateFile(path, omitDataFolder, full, target);
+  return setup::SaveStateFile(FServices.Environment, path, omitDataFolder, full, target);
 }
 
 void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
   TVariableManager& variables = FServices.Variables;
   TSetupState& state = FServices.State;
-  const bool administrator = FServices.Facts.IsAdministrator();
+  const bool administrator = FServices.Environment.Facts().IsAdministrator();
   if (FServices.Components.Table.empty()) FServices.Components.Table = FProduct.ComponentTable;
 
-  // 1. The instance file of a product installed as a further instance names it.
+  IEnvironment& environment = FServices.Environment;
+
+  // The instance file of a product installed as a further instance names it.
   const std::string instanceFile = state.EngineFolder + "instance.dat";
-  const bool hasInstanceFile = Exists(instanceFile);
+  const bool hasInstanceFile = PathExists(environment, instanceFile);
   if (hasInstanceFile) {
-    TStringList lines = ReadLines(instanceFile);
+    TStringList lines = ReadLines(environment, instanceFile);
     lines.resize(3);
     FProduct.ProductCode = lines[0];
     FProduct.RevisionCode = lines[1];
@@ -165,13 +154,13 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
   state.ProductCode = FProduct.ProductCode;
   state.RevisionCode = FProduct.RevisionCode;
 
-  // 2. to 5.
+  // The product's codes, its default target folder, its cache and data folders.
   variables.DefineVariable("PRODUCTCODE", FProduct.ProductCode, kReasonBootstrap);
   variables.DefineVariable("REVISIONCODE", FProduct.RevisionCode, kReasonBootstrap);
   const std::string defaultTarget = DefaultTargetRoot() + FProduct.Title + "/";
   const std::string engineCache = CacheRoot(administrator) + FProduct.RevisionCode + "/";
   variables.DefineVariable("ENGINECACHE", engineCache, kReasonBootstrap);
-  variables.DefineVariable("UNINSTALLLINK", engineCache + fs::path(state.ExecutablePath).filename().string(),
+  variables.DefineVariable("UNINSTALLLINK", engineCache + FileNameOf(state.ExecutablePath),
                            kReasonBootstrap);
   state.DataFolder = SourceDataFolder;
   if (FProduct.CacheMode == 2) {
@@ -180,7 +169,7 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
   }
   variables.DefineVariable("DATADIR", state.DataFolder, kReasonBootstrap);
 
-  // 6. and 7. What the installer service knows of the product.
+  // What the installer service knows of the product: installed, and from another package?
   const bool installed = FServices.Products.QueryProductState(FProduct.ProductCode) == kInstallStateDefault;
   bool needsUpgrade = false;
   if (installed) {
@@ -192,15 +181,17 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
   const bool maintenance = !needsUpgrade && installed;
   variables.DefineVariable("MAINTENANCE", BoolToText(maintenance), kReasonBootstrap);
 
-  // 8. and 9. The installed product's state, or a fresh selection.
+  // The installed product's state, or a fresh selection.
   const std::string statePath = StatePath(CacheRoot(StateFileAbsent(databasePath)), FProduct.RevisionCode,
                                           databasePath);
   if (maintenance) {
     LoadStateFile(statePath, false, false);
     InstalledSelectedSize = FServices.Components.SelectedSize();
     const std::string companion = statePath.substr(0, statePath.size() - 4);
-    if (Exists(companion + ".lnk")) OldPinList = ReadLines(companion + ".lnk");
-    if (Exists(companion + ".par")) FServices.DeferredProperties = ReadLines(companion + ".par");
+    if (PathExists(environment, companion + ".lnk")) OldPinList = ReadLines(environment, companion + ".lnk");
+    if (PathExists(environment, companion + ".par")) {
+      FServices.DeferredProperties = ReadLines(environment, companion + ".par");
+    }
   } else {
     FServices.Components.ResetToPredefined();
     InstalledSelectedSize = 0;
@@ -211,12 +202,12 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
     LoadStateFile(statePath, false, false);
   }
 
-  // 10. The state file left by an earlier version in its registered cache folder.
+  // The state file left by an earlier version in its registered cache folder.
   FindOldStateFile();
   if (loadOldData && !OldStateFile.empty()) LoadStateFile(OldStateFile, false, true);
-  if (!OldPinFile.empty()) OldPinList = ReadLines(OldPinFile);
+  if (!OldPinFile.empty()) OldPinList = ReadLines(environment, OldPinFile);
 
-  // 11.
+  // A maintenance or upgrade run without an instance file may install a further instance.
   variables.DefineVariable("NEWINSTANCE", "FALSE", "Initialization");
   if (!hasInstanceFile && (maintenance || needsUpgrade)) {
     variables.DefineVariable("NEWINSTANCE", "TRUE", kReasonBootstrap);
@@ -226,31 +217,31 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
 void TEngineCache::FindOldStateFile() {
   OldStateFile.clear();
   OldPinFile.clear();
-  const std::string registered = RegisteredCacheFolder();
-  if (!IsFolder(registered)) return;
+  IEnvironment& environment = FServices.Environment;
+  const std::string registered = WithTrailingSlash(RegisteredCacheFolder());
+  if (!IsFolder(environment, registered)) return;
   // Listing order is the order of the names, so that the choice does not depend on the file system.
-  std::vector<fs::path> candidates;
-  std::error_code ec;
-  for (fs::directory_iterator it(registered, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
-    if (it->path().extension() != ".dat" || SameText(name, "instance.dat")) continue;
-    candidates.push_back(it->path());
+  std::vector<TFolderEntry> entries;
+  environment.ListFolder(registered, entries);
+  std::vector<std::string> candidates;
+  for (const TFolderEntry& entry : entries) {
+    const std::string& name = entry.Name;
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".dat") != 0 || SameText(name, "instance.dat")) continue;
+    candidates.push_back(name);
   }
-  std::sort(candidates.begin(), candidates.end());
   if (candidates.size() == 1) {
-    OldStateFile = candidates.front().string();
+    OldStateFile = registered + candidates.front();
     return;
   }
-  for (const fs::path& candidate : candidates) {
-    const fs::path folder = candidate.parent_path();
-    const std::string base = candidate.stem().string();
-    if (!ExecutableBeside(folder, base)) continue;
-    if (!Exists((folder / (base + ".res")).string()) || !Exists((folder / (base + ".msi")).string()) ||
-        !Exists((folder / (base + ".par")).string())) {
+  for (const std::string& candidate : candidates) {
+    const std::string base = registered + BaseNameOf(candidate);
+    if (!ExecutableBeside(environment, registered, BaseNameOf(candidate))) continue;
+    if (!PathExists(environment, base + ".res") || !PathExists(environment, base + ".msi") ||
+        !PathExists(environment, base + ".par")) {
       continue;
     }
-    OldStateFile = candidate.string();
-    if (Exists((folder / (base + ".lnk")).string())) OldPinFile = (folder / (base + ".lnk")).string();
+    OldStateFile = registered + candidate;
+    if (PathExists(environment, base + ".lnk")) OldPinFile = base + ".lnk";
     return;
   }
 }
@@ -262,61 +253,45 @@ void TEngineCache::LoadInstalledState(const std::string& databasePath) {
 
 bool TEngineCache::ApplyOverrideCache(const std::string& folder) const {
   if (folder.empty()) return true;
-  std::error_code ec;
-  if (fs::is_directory(folder, ec)) return ::access(folder.c_str(), W_OK) == 0;
-  return fs::create_directories(folder, ec) && !ec;
+  IEnvironment& environment = FServices.Environment;
+  if (IsFolder(environment, folder)) return environment.MayWrite(folder);
+  return environment.CreateFolders(folder).Ok();
 }
 
 void TEngineCache::ApplyRulesAfterScript(const std::string& databasePath) {
   TVariableManager& variables = FServices.Variables;
+  IEnvironment& environment = FServices.Environment;
   const std::string root = CacheRoot(StateFileAbsent(databasePath));
 
-  // 1. Cached media not to be kept: every sub-folder but OFFLINE goes.
+  // Cached media not to be kept: every sub-folder but OFFLINE goes.
   if (!FProduct.CacheSources.empty() && Upper(FProduct.CacheSources) == "FALSE" && FProduct.CacheMode == 2) {
-    const fs::path cache = root + FProduct.RevisionCode;
-    std::vector<fs::path> folders;
-    std::error_code ec;
-    for (fs::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec) && !SameText(it->path().filename().string(), "OFFLINE")) {
-        folders.push_back(it->path());
+    const std::string cache = root + FProduct.RevisionCode + "/";
+    std::vector<TFolderEntry> entries;
+    environment.ListFolder(cache, entries);
+    for (const TFolderEntry& entry : entries) {
+      if (entry.Kind == TFileKind::Folder && !SameText(entry.Name, "OFFLINE")) {
+        DeleteFolderTree(environment, cache + entry.Name);
       }
     }
-    for (const fs::path& folder : folders) DeleteFolderTree(folder.string());
   }
 
-  // 2. The product state.
+  // The product state.
   if (SavingDisabled) return;
   const std::string folder = root + CacheSubFolder() + "/";
   const bool compress = TextToBool(variables.GetValue("DRAV_COMPRESS_INSTALLER_CACHE"));
-  std::error_code ec;
-  const bool existed = fs::is_directory(folder, ec);
-  if (existed) SetFolderCompression(folder, compress);
+  const bool existed = IsFolder(environment, folder);
+  if (existed) environment.SetFolderCompression(folder, compress);
   if (FServices.PersistentNames.empty()) return;
   if (!existed) {
-    if (!fs::create_directories(folder, ec)) return;
-    SetFolderCompression(folder, compress);
+    if (!environment.CreateFolders(folder).Ok()) return;
+    environment.SetFolderCompression(folder, compress);
   }
-  SaveStateFile(folder + BaseNameOf(databasePath) + ".dat", false, FullWriteRequested);
+  const std::string statePath = folder + BaseNameOf(databasePath) + ".dat";
+  TStatus saved = SaveStateFile(statePath, false, FullWriteRequested);
+  // Nothing here shows a box; a state that could not be saved is at least on record.
+  if (!saved.Ok()) FServices.Log.Write("    The product state was not saved: " + saved.Message());
   // An update without a state file writes nothing; leave no empty folder behind for it.
-  if (!existed) fs::remove(folder, ec);
-}
-
-namespace {
-std::atomic<TEngineCache*> GCurrentEngineCache{nullptr};
-}  // namespace
-
-TEngineCache* CurrentEngineCache() { return GCurrentEngineCache.load(); }
-void SetCurrentEngineCache(TEngineCache* cache) { GCurrentEngineCache.store(cache); }
-
-void SetFolderCompression(const std::string& folder, bool on) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  int flags = 0;
-  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-    int wanted = on ? (flags | FS_COMPR_FL) : (flags & ~FS_COMPR_FL);
-    if (wanted != flags) ::ioctl(fd, FS_IOC_SETFLAGS, &wanted);
-  }
-  ::close(fd);
+  if (!existed) environment.RemoveFolder(folder);
 }
 
 }  // namespace setup

@@ -12,11 +12,10 @@
 
 namespace setup {
 
-class TVariableManager;
-class TSystemFacts;
-class IRegistry;
-class ISpecialFolders;
+class IEnvironment;
 class IInstalledProducts;
+class TSetupLog;
+class TVariableManager;
 struct TSetupState;
 
 // The registry key whose default value names the engine cache folder of an installed product;
@@ -39,9 +38,8 @@ struct TCachedProduct {
 struct TEngineCacheServices {
   TVariableManager& Variables;
   TSetupState& State;
-  TSystemFacts& Facts;
-  IRegistry& Registry;
-  ISpecialFolders& Folders;
+  IEnvironment& Environment;  // files, registry, facts and special folders
+  TSetupLog& Log;
   IInstalledProducts& Products;
   TComponentLists& Components;
   TStringList& PersistentNames;
@@ -78,10 +76,11 @@ public:
 
   // State file operations on the run's state (see state_file.h).
   void LoadStateFile(const std::string& path, bool merge, bool oldData);
-  bool SaveStateFile(const std::string& path, bool omitDataFolder, bool full);
+  TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full);
 
   // After the script: drop the cached media in cache mode 2 when "#CACHESOURCES#" is "FALSE", and
-  // save the product state unless saving was disabled (full when requested, else an update).
+  // save the product state unless saving was disabled (full when requested, else an update). A
+  // state that cannot be saved is reported in the setup log; the old state file stays whole.
   void ApplyRulesAfterScript(const std::string& databasePath);
 
   // Run state read and set by the commands.
@@ -110,15 +109,6 @@ private:
   TEngineCacheServices FServices;
   TCachedProduct FProduct;
 };
-
-// The cache of the running setup, for the commands that set its flags and lists; null outside a
-// run. The program sets it for the time of the script.
-TEngineCache* CurrentEngineCache();
-void SetCurrentEngineCache(TEngineCache* cache);
-
-// Turns the file system's compression of `folder` on or off where the file system offers it per
-// folder (btrfs); elsewhere nothing happens. Failures are ignored.
-void SetFolderCompression(const std::string& folder, bool on);
 
 // The file name of a path without its folder and its last extension.
 std::string BaseNameOf(const std::string& path);

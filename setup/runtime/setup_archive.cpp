@@ -1,12 +1,10 @@
 #include "setup/runtime/setup_archive.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 #include "archive/wdm_api.h"
+#include "setup/platform/environment.h"
 #include "setup/runtime/setup_error.h"
 
 namespace setup {
@@ -67,23 +65,16 @@ private:
   TCallState* FPrevious;
 };
 
-std::mutex gLibraryLock;
-std::unique_ptr<TArchiveLibrary> gLibrary;
-
 }  // namespace
 
-TArchiveLibrary::TArchiveLibrary(const std::string& path) : FPath(path), FFunctions(std::make_unique<TFunctions>()) {
-  FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (FHandle == nullptr) {
-    const char* reason = dlerror();
-    throw ESetupError("The archive library " + path + " cannot be loaded: " +
-                      (reason != nullptr ? reason : "unknown reason"));
-  }
+TArchiveLibrary::TArchiveLibrary(IEnvironment& environment, const std::string& path)
+    : FPath(path), FFunctions(std::make_unique<TFunctions>()) {
+  TStatus status = environment.LoadLibrary(path, FLibrary);
+  if (!status.Ok()) throw ESetupError("The archive library " + path + " cannot be loaded: " + status.Message());
   auto resolve = [&](const char* name) {
-    void* symbol = dlsym(FHandle, name);
+    void* symbol = FLibrary->Symbol(name);
     if (symbol == nullptr) {
-      dlclose(FHandle);
-      FHandle = nullptr;
+      FLibrary.reset();
       throw ESetupError("The archive library " + path + " cannot be loaded: it has no function " + name);
     }
     return symbol;
@@ -94,9 +85,7 @@ TArchiveLibrary::TArchiveLibrary(const std::string& path) : FPath(path), FFuncti
   FFunctions->LastError = reinterpret_cast<decltype(FFunctions->LastError)>(resolve("GetLastArchiveError"));
 }
 
-TArchiveLibrary::~TArchiveLibrary() {
-  if (FHandle != nullptr) dlclose(FHandle);
-}
+TArchiveLibrary::~TArchiveLibrary() = default;
 
 std::string TArchiveLibrary::ErrorText(int code) {
   switch (code) {
@@ -159,39 +148,6 @@ bool TArchiveLibrary::ExtractSetupArchive(const std::string& archive, const std:
       return false;
     }
     return true;
-  } catch (const std::exception& error) {
-    message = error.what();
-    return false;
-  }
-}
-
-void SetArchiveLibrary(std::unique_ptr<TArchiveLibrary> library) {
-  std::lock_guard<std::mutex> lock(gLibraryLock);
-  gLibrary = std::move(library);
-}
-
-TArchiveLibrary& ArchiveLibrary() {
-  std::lock_guard<std::mutex> lock(gLibraryLock);
-  if (!gLibrary) throw ESetupError("The archive library is not loaded");
-  return *gLibrary;
-}
-
-bool ListSetupArchive(const std::string& archive, const std::string& password, std::vector<std::string>& names,
-                      std::string& message) {
-  try {
-    return ArchiveLibrary().ListSetupArchive(archive, password, names, message);
-  } catch (const std::exception& error) {
-    message = error.what();
-    return false;
-  }
-}
-
-bool ExtractSetupArchive(const std::string& archive, const std::string& password, const std::string& destination,
-                         const std::vector<std::string>* names, const TArchiveProgress& progress, bool flagA,
-                         bool flagB, std::string& message) {
-  try {
-    return ArchiveLibrary().ExtractSetupArchive(archive, password, destination, names, progress, flagA, flagB,
-                                                message);
   } catch (const std::exception& error) {
     message = error.what();
     return false;

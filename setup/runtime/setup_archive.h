@@ -12,6 +12,9 @@
 
 namespace setup {
 
+class IEnvironment;
+class ILibrary;
+
 // Called for every block of bytes written: entry name, bytes done and bytes in total over the
 // whole extraction. Returning false aborts the extraction. May be called on a worker thread
 // (whichever thread calls ExtractSetupArchive).
@@ -22,10 +25,10 @@ using TArchiveProgress =
 // library keeps its last error per thread, the engine runs one worker at a time).
 class TArchiveLibrary {
 public:
-  // Loads the shared object at "path" (any file name) and resolves its four functions. Throws
-  // ESetupError "The archive library <path> cannot be loaded: <reason>" when it is missing or
-  // lacks one of them: the engine cannot run without it.
-  explicit TArchiveLibrary(const std::string& path);
+  // Loads the shared object at "path" (any file name) through the environment and resolves its
+  // four functions. Throws ESetupError "The archive library <path> cannot be loaded: <reason>"
+  // when it is missing or lacks one of them: the engine cannot run without it.
+  TArchiveLibrary(IEnvironment& environment, const std::string& path);
   ~TArchiveLibrary();
   TArchiveLibrary(const TArchiveLibrary&) = delete;
   TArchiveLibrary& operator=(const TArchiveLibrary&) = delete;
@@ -55,22 +58,8 @@ public:
 private:
   struct TFunctions;
   std::string FPath;
-  void* FHandle = nullptr;
+  std::unique_ptr<ILibrary> FLibrary;
   std::unique_ptr<TFunctions> FFunctions;
 };
-
-// The process-wide library, loaded once by the bootstrap from "<engine folder>wdm.lib".
-// SetArchiveLibrary takes ownership (null releases it). ArchiveLibrary() throws ESetupError
-// "The archive library is not loaded" when none was set.
-void SetArchiveLibrary(std::unique_ptr<TArchiveLibrary> library);
-TArchiveLibrary& ArchiveLibrary();
-
-// The two engine operations on the process-wide library.
-bool ListSetupArchive(const std::string& archive, const std::string& password,
-                      std::vector<std::string>& names, std::string& message);
-bool ExtractSetupArchive(const std::string& archive, const std::string& password,
-                         const std::string& destination, const std::vector<std::string>* names,
-                         const TArchiveProgress& progress, bool flagA, bool flagB,
-                         std::string& message);
 
 }  // namespace setup

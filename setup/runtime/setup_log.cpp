@@ -1,53 +1,46 @@
 #include "setup/runtime/setup_log.h"
 
-#include <cstdio>
-#include <mutex>
+#include "setup/platform/environment.h"
 
 namespace setup {
 
-namespace {
-
-struct TLogState {
-  std::mutex Mutex;
-  std::string FileName;
-  bool Written = false;  // whether this run has written its first line
-};
-
-TLogState& LogState() {
-  static TLogState state;
-  return state;
+void TSetupLog::SetFile(const std::string& path) {
+  std::lock_guard lock(FLock);
+  FFile = path;
 }
 
-}  // namespace
-
-void SetSetupLogFile(const std::string& path) {
-  TLogState& log = LogState();
-  std::lock_guard lock(log.Mutex);
-  log.FileName = path;
+std::string TSetupLog::File() const {
+  std::lock_guard lock(FLock);
+  return FFile;
 }
 
-std::string SetupLogFile() {
-  TLogState& log = LogState();
-  std::lock_guard lock(log.Mutex);
-  return log.FileName;
+void TSetupLog::Write(const std::string& line) {
+  std::lock_guard lock(FLock);
+  if (FFile.empty()) return;
+  const std::string text = line + "\r\n";
+  if (FWritten) {
+    FEnvironment.AppendFile(FFile, text);
+  } else {
+    FEnvironment.WriteFile(FFile, text);
+  }
+  FWritten = true;
 }
 
-void WriteSetupLog(const std::string& line) {
-  TLogState& log = LogState();
-  std::lock_guard lock(log.Mutex);
-  if (log.FileName.empty()) return;
-  std::FILE* file = std::fopen(log.FileName.c_str(), log.Written ? "ab" : "wb");
-  log.Written = true;
-  if (!file) return;
-  std::string text = line + "\r\n";
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+void TSetupLog::Restart() {
+  std::lock_guard lock(FLock);
+  FWritten = false;
 }
 
-void RestartSetupLog() {
-  TLogState& log = LogState();
-  std::lock_guard lock(log.Mutex);
-  log.Written = false;
+TSetupLog& ProcessSetupLog() {
+  // Both live until the process ends: workers may log while the process exits.
+  static IEnvironment* environment = CreateSystemEnvironment().release();
+  static TSetupLog* log = new TSetupLog(*environment);
+  return *log;
 }
+
+void SetSetupLogFile(const std::string& path) { ProcessSetupLog().SetFile(path); }
+std::string SetupLogFile() { return ProcessSetupLog().File(); }
+void WriteSetupLog(const std::string& line) { ProcessSetupLog().Write(line); }
+void RestartSetupLog() { ProcessSetupLog().Restart(); }
 
 }  // namespace setup

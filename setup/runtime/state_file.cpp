@@ -1,13 +1,6 @@
 #include "setup/runtime/state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "setup/platform/environment.h"
 #include "setup/runtime/variable_manager.h"
 
 namespace setup {
@@ -26,15 +19,6 @@ std::string Upper(std::string text) {
 }
 
 bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
-
-bool ReadFile(const std::string& path, std::string& bytes) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::stringstream text;
-  text << file.rdbuf();
-  bytes = text.str();
-  return true;
-}
 
 // One line of `bytes` starting at `at`: its text and the offset after its break.
 struct TLine {
@@ -99,28 +83,6 @@ void AppendVariables(std::string& text, const TStateFileTarget& target) {
   AppendLine(text, OneLine(target.Variables.GetValue(kOverrideCacheName)));
 }
 
-// Writes `text` to `temporary`, flushes it to the disk and renames it over `path`.
-bool ReplaceFile(const std::string& path, const std::string& temporary, const std::string& text) {
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      return false;
-    }
-    written += static_cast<size_t>(n);
-  }
-  bool synced = ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !synced || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 void AddPersistentName(TStringList& names, const std::string& name) {
   for (const std::string& known : names) {
     if (SameName(known, name)) return;
@@ -164,9 +126,10 @@ std::int64_t TComponentLists::SelectedSize() const {
   return total;
 }
 
-void LoadStateFile(const std::string& path, bool merge, bool oldData, TStateFileTarget& target) {
+void LoadStateFile(IEnvironment& environment, const std::string& path, bool merge, bool oldData,
+                   TStateFileTarget& target) {
   std::string bytes;
-  if (!ReadFile(path, bytes)) return;
+  if (!environment.ReadFile(path, bytes).Ok()) return;
   TStringList lines = SplitLines(bytes);
   size_t at = 0;
   auto readList = [&] {
@@ -224,7 +187,8 @@ void LoadStateFile(const std::string& path, bool merge, bool oldData, TStateFile
   }
 }
 
-bool SaveStateFile(const std::string& path, bool omitDataFolder, bool full, TStateFileTarget& target) {
+TStatus SaveStateFile(IEnvironment& environment, const std::string& path, bool omitDataFolder, bool full,
+                      TStateFileTarget& target) {
   std::string text;
   if (full) {
     const TComponentLists& components = target.Components;
@@ -240,7 +204,9 @@ bool SaveStateFile(const std::string& path, bool omitDataFolder, bool full, TSta
     AppendLine(text, omitDataFolder ? std::string() : target.DataFolder);
   } else {
     std::string old;
-    if (!ReadFile(path, old)) return true;
+    if (!IsFile(environment, path)) return {};
+    TStatus read = environment.ReadFile(path, old);
+    if (!read.Ok()) return read;
     // Keep everything up to the sixth "$" line and the four folder lines after it, as it is.
     size_t at = 0;
     int terminators = 0;
@@ -258,21 +224,19 @@ bool SaveStateFile(const std::string& path, bool omitDataFolder, bool full, TSta
     if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
   }
   AppendVariables(text, target);
-  return ReplaceFile(path, path + ".dat", text);
+  return environment.ReplaceFile(path, text, path + ".dat");
 }
 
-TStringList ReadLines(const std::string& path) {
+TStringList ReadLines(IEnvironment& environment, const std::string& path) {
   std::string bytes;
-  if (!ReadFile(path, bytes)) return {};
+  if (!environment.ReadFile(path, bytes).Ok()) return {};
   return SplitLines(bytes);
 }
 
-bool WriteLines(const std::string& path, const TStringList& lines) {
+TStatus WriteLines(IEnvironment& environment, const std::string& path, const TStringList& lines) {
   std::string text;
   for (const std::string& line : lines) AppendLine(text, line);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  return static_cast<bool>(file.flush());
+  return environment.WriteFile(path, text);
 }
 
 }  // namespace setup

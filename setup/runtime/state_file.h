@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "setup/platform/status.h"
+
 namespace setup {
 
+class IEnvironment;
 class TVariableManager;
 
 using TStringList = std::vector<std::string>;
@@ -59,20 +62,23 @@ struct TStateFileTarget {
 // TARGETDIR, ALLUSERS, STARTMENU and the saved variables are defined with the reason
 // "LoadComponents" (so a silent run's command-line values still win); every saved variable but
 // OVERRIDECACHE becomes persistent. Values are defined as stored ("$NEWLINE$" tokens stay).
-void LoadStateFile(const std::string& path, bool merge, bool oldData, TStateFileTarget& target);
+void LoadStateFile(IEnvironment& environment, const std::string& path, bool merge, bool oldData,
+                   TStateFileTarget& target);
 
 // Writes the state file. `full`: every item from the current state, line 10 empty when
 // `omitDataFolder`. Not `full`: an existing file keeps its component sections and its four folder
 // lines byte for byte, and gets the current persistent variables, platform setting and
 // OVERRIDECACHE; the new text is written to "<path>.dat" and renamed over the file, so a failure
-// leaves the old file whole. Without an existing file an update does nothing. Returns false when
-// the file could not be written.
-bool SaveStateFile(const std::string& path, bool omitDataFolder, bool full, TStateFileTarget& target);
+// leaves the old file whole. Without an existing file an update does nothing. A full write goes
+// the same way, so a failed write (a full disk) never leaves a cut-off state file; the status
+// tells why it failed.
+TStatus SaveStateFile(IEnvironment& environment, const std::string& path, bool omitDataFolder, bool full,
+                      TStateFileTarget& target);
 
 // A text file's lines (CR LF, LF or CR breaks; a final break ends the last line); empty when the
 // file cannot be read. Used for the companion files.
-TStringList ReadLines(const std::string& path);
-// Writes the lines, each followed by CR LF, replacing the file; false on failure.
-bool WriteLines(const std::string& path, const TStringList& lines);
+TStringList ReadLines(IEnvironment& environment, const std::string& path);
+// Writes the lines, each followed by CR LF, replacing the file; on failure no file is left.
+TStatus WriteLines(IEnvironment& environment, const std::string& path, const TStringList& lines);
 
 }  // namespace setup

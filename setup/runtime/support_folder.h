@@ -6,33 +6,32 @@
 
 namespace setup {
 
+class IEnvironment;
+
 // Creates "<temporaryFolder>wdm<n>/" for the smallest n of 1, 2, 3, ... whose name is free, with
-// mode 0700. Each candidate is created with one mkdir, which fails when the name is taken, so two
-// runs never share a folder. `temporaryFolder` ends with "/". Throws ESetupError when no folder
-// can be made.
-std::string CreateSupportFolder(const std::string& temporaryFolder);
+// mode 0700. Each candidate is created with one CreateFolder, which fails when the name is taken,
+// so two runs never share a folder. `temporaryFolder` ends with "/". Throws ESetupError when no
+// folder can be made.
+std::string CreateSupportFolder(IEnvironment& environment, const std::string& temporaryFolder);
 
-// Deletes the contents of `folder` recursively in three passes (each making entries writable
-// first) and then the folder itself. Symbolic links are removed, never followed. Errors are
-// ignored; true when the folder is gone.
-bool DeleteFolderTree(const std::string& folder);
+// Deletes the contents of `folder` recursively in up to three passes (each making entries
+// writable first) and then the folder itself. Symbolic links are removed, never followed. Errors
+// are ignored; true when the folder is gone.
+bool DeleteFolderTree(IEnvironment& environment, const std::string& folder);
 
-// Tidy ending on SIGINT, SIGTERM and SIGHUP. While the object lives, these signals (unless the
-// process ignores them) no longer end the process at once: the handler only wakes a watcher
-// thread, which removes every path registered with RemoveOnInterrupt (a file, or a folder as
-// DeleteFolderTree does) and then ends the process by the same signal. The destructor restores
-// the previous handling. One object per process, made and destroyed on the main thread.
+// Tidy ending on interruptions (Ctrl+C, termination, a lost terminal) while the object lives:
+// the environment removes every path registered with its RemoveOnInterrupt before the process
+// ends. One object per process, made and destroyed on the main thread.
 class TInterruptCleanup {
 public:
-  TInterruptCleanup();
+  // `environment` must outlive the object.
+  explicit TInterruptCleanup(IEnvironment& environment);
   ~TInterruptCleanup();
   TInterruptCleanup(const TInterruptCleanup&) = delete;
   TInterruptCleanup& operator=(const TInterruptCleanup&) = delete;
-};
 
-// Registers `path` for removal on an interruption, or takes it off the list again. Safe from any
-// thread; harmless while no TInterruptCleanup lives.
-void RemoveOnInterrupt(const std::string& path);
-void KeepOnInterrupt(const std::string& path);
+private:
+  IEnvironment& FEnvironment;
+};
 
 }  // namespace setup

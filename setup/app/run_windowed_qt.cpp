@@ -3,6 +3,7 @@
 
 #include "setup/app/run_modes.h"
 #include "setup/interpreter/headless_dialog_runtime.h"
+#include "setup/platform/environment.h"
 #include "setup/platform/headless_user_interface.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
@@ -13,7 +14,15 @@
 
 namespace setup {
 
-int RunWindowed(int argc, char** argv, const std::string& executablePath, const TCommandLine& commandLine) {
+bool WindowsAvailable(IEnvironment& environment) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    if (!environment.Variable(name).value_or("").empty()) return true;
+  }
+  return false;
+}
+
+int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::string& executablePath,
+                const TCommandLine& commandLine) {
   QApplication application(argc, argv);
   TQtUserInterface userInterface;
   // The author's dialogs are announced on standard output and answered with their defaults until
@@ -23,7 +32,7 @@ int RunWindowed(int argc, char** argv, const std::string& executablePath, const 
   TQtHostWindow hostWindow;
   TQtMessagePump pump;
   TQtSplashScreens splash;
-  return RunEngine(userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
+  return RunEngine(environment, userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
 }
 
 }  // namespace setup

@@ -1,0 +1,598 @@
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <thread>
+
+#include "setup/platform/environment.h"
+#include "setup/platform/registry_store.h"
+#include "setup/platform/shell_folders.h"
+#include "setup/platform/system_facts.h"
+#include "setup/platform/system_restart.h"
+
+extern char** environ;
+
+namespace setup {
+
+namespace {
+
+TStatus FromErrno(int error, const std::string& what) {
+  TStatusCode code = TStatusCode::Failed;
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: code = TStatusCode::NotFound; break;
+    case EEXIST: code = TStatusCode::AlreadyExists; break;
+    case EACCES:
+    case EPERM:
+    case EROFS: code = TStatusCode::AccessDenied; break;
+    case ENOSPC:
+    case EDQUOT: code = TStatusCode::NoSpace; break;
+    case ENOTTY:
+    case EOPNOTSUPP: code = TStatusCode::NotSupported; break;
+    case EINVAL: code = TStatusCode::InvalidArgument; break;
+    default: break;
+  }
+  return TStatus::Error(code, what + ": " + std::strerror(error));
+}
+
+// Closes a descriptor when the scope ends.
+class TDescriptor {
+public:
+  explicit TDescriptor(int fd) : FFd(fd) {}
+  ~TDescriptor() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  int Get() const { return FFd; }
+  // Closes now; the error of close() counts, as it may report a failed delayed write.
+  int Close() {
+    int result = ::close(FFd);
+    FFd = -1;
+    return result;
+  }
+
+private:
+  int FFd;
+};
+
+// Writes every byte; errno tells why not.
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool ReadAll(int fd, std::string& bytes) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+TFileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return TFileKind::File;
+  if (S_ISDIR(mode)) return TFileKind::Folder;
+  if (S_ISLNK(mode)) return TFileKind::Link;
+  return TFileKind::Other;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Removes everything below the open folder `folder`, depth first, never following a link.
+void RemoveBelow(int folder) {
+  int listing = ::dup(folder);
+  if (listing < 0) return;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> names;
+  while (struct dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : names) {
+    struct stat info {};
+    if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(info.st_mode)) {
+      int child = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0) {
+        // A folder its owner may not read: open it up first.
+        ::fchmodat(folder, name.c_str(), (info.st_mode & 07777) | S_IRWXU, 0);
+        child = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+      if (child >= 0) {
+        ::fchmod(child, (info.st_mode & 07777) | S_IRWXU);
+        RemoveBelow(child);
+        ::close(child);
+      }
+      ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    } else {
+      ::unlinkat(folder, name.c_str(), 0);
+    }
+  }
+}
+
+// One pass of RemoveTree; true when nothing is left at `path`.
+bool RemoveTreeOnce(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  if (!S_ISDIR(info.st_mode)) return ::unlink(path.c_str()) == 0;
+  ::chmod(path.c_str(), (info.st_mode & 07777) | S_IRWXU);
+  int folder = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder >= 0) {
+    RemoveBelow(folder);
+    ::close(folder);
+  }
+  if (::rmdir(path.c_str()) == 0) return true;
+  return ::lstat(path.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// Interruptions. The signal handler only writes the signal number into a pipe; a watcher thread
+// removes the registered paths and ends the process by the same signal. The state is the
+// process's, whichever environment object set it up.
+constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::mutex GInterruptMutex;
+std::vector<std::string> GInterruptPaths;
+// The self-pipe stays open for the life of the process so that a handler running late never
+// writes into a descriptor reused for a file.
+int GInterruptPipe[2] = {-1, -1};
+// Held by pointer so that a process leaving through exit() while the watcher runs is not stopped
+// by the destructor of a joinable thread.
+std::thread* GInterruptWatcher = nullptr;
+struct sigaction GPreviousActions[std::size(kInterruptSignals)];
+bool GHandled[std::size(kInterruptSignals)] = {};
+
+void OnInterrupt(int signal) {
+  const int savedErrno = errno;
+  const unsigned char byte = static_cast<unsigned char>(signal);
+  ssize_t ignored = ::write(GInterruptPipe[1], &byte, 1);
+  (void)ignored;
+  errno = savedErrno;
+}
+
+void RemoveInterruptPaths() {
+  std::vector<std::string> paths;
+  {
+    std::lock_guard lock(GInterruptMutex);
+    paths = GInterruptPaths;
+  }
+  for (const std::string& path : paths) {
+    for (int pass = 0; pass < 3 && !RemoveTreeOnce(path); ++pass) {
+    }
+  }
+}
+
+void WatchInterrupts() {
+  for (;;) {
+    unsigned char byte = 0;
+    ssize_t n = ::read(GInterruptPipe[0], &byte, 1);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || byte == 0) return;
+    const int signal = byte;
+    RemoveInterruptPaths();
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);
+  }
+}
+
+class TPosixLibrary : public ILibrary {
+public:
+  explicit TPosixLibrary(void* handle) : FHandle(handle) {}
+  ~TPosixLibrary() override { ::dlclose(FHandle); }
+  void* Symbol(const std::string& name) const override { return ::dlsym(FHandle, name.c_str()); }
+
+private:
+  void* FHandle;
+};
+
+class TPosixEnvironment : public IEnvironment {
+public:
+  TPosixEnvironment() : FFolders(*this), FRestart(*this) {}
+
+  TStatus ReadFile(const std::string& path, std::string& bytes) override {
+    bytes.clear();
+    TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0 || !ReadAll(fd.Get(), bytes)) return FromErrno(errno, "Cannot read " + path);
+    return {};
+  }
+
+  TStatus ReadFileRange(const std::string& path, std::uint64_t offset, std::uint64_t size,
+                        std::string& bytes) override {
+    bytes.clear();
+    TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) return FromErrno(errno, "Cannot read " + path);
+    char buffer[65536];
+    while (size > 0) {
+      ssize_t n = ::pread(fd.Get(), buffer, std::min<std::uint64_t>(size, sizeof buffer),
+                          static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return FromErrno(errno, "Cannot read " + path);
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      offset += static_cast<std::uint64_t>(n);
+      size -= static_cast<std::uint64_t>(n);
+    }
+    return {};
+  }
+
+  TStatus WriteFile(const std::string& path, const std::string& bytes, std::uint32_t permissions) override {
+    TDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, permissions));
+    if (fd.Get() < 0) return FromErrno(errno, "Cannot write " + path);
+    if (!WriteAll(fd.Get(), bytes.data(), bytes.size()) || fd.Close() != 0) {
+      TStatus status = FromErrno(errno, "Cannot write " + path);
+      ::unlink(path.c_str());
+      return status;
+    }
+    return {};
+  }
+
+  TStatus AppendFile(const std::string& path, const std::string& bytes) override {
+    TDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (fd.Get() < 0) return FromErrno(errno, "Cannot write " + path);
+    struct stat info {};
+    const off_t before = ::fstat(fd.Get(), &info) == 0 ? info.st_size : -1;
+    if (!WriteAll(fd.Get(), bytes.data(), bytes.size())) {
+      TStatus status = FromErrno(errno, "Cannot write " + path);
+      if (before >= 0 && ::ftruncate(fd.Get(), before) != 0) {
+        // The partial record stays; the status already tells that the write failed.
+      }
+      return status;
+    }
+    if (fd.Close() != 0) return FromErrno(errno, "Cannot write " + path);
+    return {};
+  }
+
+  TStatus CreateExclusiveFile(const std::string& path, std::uint32_t permissions) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+    if (fd < 0) return FromErrno(errno, "Cannot create " + path);
+    ::close(fd);
+    return {};
+  }
+
+  TStatus ReplaceFile(const std::string& path, const std::string& bytes, const std::string& temporaryPath) override {
+    TDescriptor fd(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.Get() < 0) return FromErrno(errno, "Cannot write " + temporaryPath);
+    auto fail = [&](const std::string& what) {
+      TStatus status = FromErrno(errno, what);
+      ::unlink(temporaryPath.c_str());
+      return status;
+    };
+    if (!WriteAll(fd.Get(), bytes.data(), bytes.size())) return fail("Cannot write " + temporaryPath);
+    if (::fsync(fd.Get()) != 0) return fail("Cannot write " + temporaryPath);
+    if (fd.Close() != 0) return fail("Cannot write " + temporaryPath);
+    if (::rename(temporaryPath.c_str(), path.c_str()) != 0) return fail("Cannot replace " + path);
+    // The new name itself reaches the disk with the folder.
+    TDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.Get() >= 0) ::fsync(folder.Get());
+    return {};
+  }
+
+  TStatus CopyFile(const std::string& source, const std::string& destination) override {
+    TDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.Get() < 0) return FromErrno(errno, "Cannot read " + source);
+    struct stat info {};
+    if (::fstat(in.Get(), &info) != 0) return FromErrno(errno, "Cannot read " + source);
+    TDescriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777));
+    if (out.Get() < 0) return FromErrno(errno, "Cannot write " + destination);
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        TStatus status = FromErrno(errno, "Cannot read " + source);
+        ::unlink(destination.c_str());
+        return status;
+      }
+      if (n == 0) break;
+      if (!WriteAll(out.Get(), buffer, static_cast<std::size_t>(n))) {
+        TStatus status = FromErrno(errno, "Cannot write " + destination);
+        ::unlink(destination.c_str());
+        return status;
+      }
+    }
+    if (out.Close() != 0) {
+      TStatus status = FromErrno(errno, "Cannot write " + destination);
+      ::unlink(destination.c_str());
+      return status;
+    }
+    return {};
+  }
+
+  TStatus RemoveFile(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0) return FromErrno(errno, "Cannot delete " + path);
+    return {};
+  }
+
+  TStatus Rename(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, "Cannot rename " + from + " to " + to);
+    return {};
+  }
+
+  TStatus CreateFolder(const std::string& path, std::uint32_t permissions) override {
+    if (::mkdir(path.c_str(), permissions) != 0) return FromErrno(errno, "Cannot create the folder " + path);
+    return {};
+  }
+
+  TStatus CreateFolders(const std::string& path) override {
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    struct stat info {};
+    if (trimmed.empty() || (::stat(trimmed.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) return {};
+    for (std::size_t at = trimmed.find('/', 1);; at = trimmed.find('/', at + 1)) {
+      const std::string part = trimmed.substr(0, at);
+      if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+        return FromErrno(errno, "Cannot create the folder " + part);
+      }
+      if (at == std::string::npos) break;
+    }
+    if (::stat(trimmed.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return TStatus::Error(TStatusCode::AlreadyExists, "Cannot create the folder " + trimmed + ": a file has its name");
+    }
+    return {};
+  }
+
+  TStatus RemoveFolder(const std::string& path) override {
+    if (::rmdir(path.c_str()) != 0) return FromErrno(errno, "Cannot delete the folder " + path);
+    return {};
+  }
+
+  TStatus RemoveTree(const std::string& path) override {
+    if (RemoveTreeOnce(path)) return {};
+    return TStatus::Error(TStatusCode::Failed, "Cannot delete everything in " + path);
+  }
+
+  TStatus ListFolder(const std::string& path, std::vector<TFolderEntry>& entries) override {
+    entries.clear();
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return FromErrno(errno, "Cannot list " + path);
+    const int fd = ::dirfd(dir);
+    while (struct dirent* entry = ::readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+      struct stat info {};
+      TFileKind kind = TFileKind::Other;
+      if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) kind = KindOf(info.st_mode);
+      entries.push_back({entry->d_name, kind});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
+    return {};
+  }
+
+  TFileInfo FileInfo(const std::string& path, bool followLinks) override {
+    struct stat info {};
+    if ((followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return {};
+    TFileInfo result;
+    result.Kind = KindOf(info.st_mode);
+    result.Size = static_cast<std::uint64_t>(info.st_size);
+    result.Permissions = info.st_mode & 0777;
+    result.ModifiedSeconds = info.st_mtim.tv_sec;
+    return result;
+  }
+
+  TStatus AddPermissions(const std::string& path, std::uint32_t permissions) override {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return FromErrno(errno, "Cannot change " + path);
+    if (::chmod(path.c_str(), (info.st_mode & 07777) | permissions) != 0) return FromErrno(errno, "Cannot change " + path);
+    return {};
+  }
+
+  TStatus SetPermissions(const std::string& path, std::uint32_t permissions) override {
+    if (::chmod(path.c_str(), permissions) != 0) return FromErrno(errno, "Cannot change " + path);
+    return {};
+  }
+
+  bool MayWrite(const std::string& path) override { return ::access(path.c_str(), W_OK) == 0; }
+  bool MayExecute(const std::string& path) override { return ::access(path.c_str(), X_OK) == 0; }
+
+  TStatus SetFolderCompression(const std::string& folder, bool on) override {
+    TDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0) return FromErrno(errno, "Cannot open the folder " + folder);
+    int flags = 0;
+    if (::ioctl(fd.Get(), FS_IOC_GETFLAGS, &flags) != 0) return FromErrno(errno, "Cannot compress " + folder);
+    int wanted = on ? (flags | FS_COMPR_FL) : (flags & ~FS_COMPR_FL);
+    if (wanted != flags && ::ioctl(fd.Get(), FS_IOC_SETFLAGS, &wanted) != 0) {
+      return FromErrno(errno, "Cannot compress " + folder);
+    }
+    return {};
+  }
+
+  std::optional<std::uint64_t> FreeSpace(const std::string& path) override {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  }
+
+  TStatus RunProgram(const TProcessRequest& request, int& exitCode) override {
+    exitCode = -1;
+    if (request.Arguments.empty()) return TStatus::Error(TStatusCode::InvalidArgument, "No program to run");
+    std::vector<std::string> arguments = request.Arguments;
+    std::vector<char*> pointers;
+    for (std::string& each : arguments) pointers.push_back(each.data());
+    pointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!request.WorkingFolder.empty()) {
+      posix_spawn_file_actions_addchdir_np(&actions, request.WorkingFolder.c_str());
+    }
+    pid_t child = 0;
+    const int error = ::posix_spawnp(&child, pointers[0], &actions, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) return FromErrno(error, "Cannot run " + request.Arguments[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+      if (errno != EINTR) return FromErrno(errno, "Cannot wait for " + request.Arguments[0]);
+    }
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return {};
+  }
+
+  void CatchInterrupts() override {
+    if (GInterruptPipe[0] < 0) {
+      if (::pipe2(GInterruptPipe, O_CLOEXEC) != 0) return;
+      // A flood of signals must never block the handler.
+      ::fcntl(GInterruptPipe[1], F_SETFL, ::fcntl(GInterruptPipe[1], F_GETFL) | O_NONBLOCK);
+    }
+    if (GInterruptWatcher != nullptr) return;
+    GInterruptWatcher = new std::thread(WatchInterrupts);
+    for (std::size_t i = 0; i < std::size(kInterruptSignals); ++i) {
+      struct sigaction previous {};
+      if (::sigaction(kInterruptSignals[i], nullptr, &previous) != 0) continue;
+      // A signal the process was told to ignore (nohup, background jobs) stays ignored.
+      if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = OnInterrupt;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      GHandled[i] = ::sigaction(kInterruptSignals[i], &action, &GPreviousActions[i]) == 0;
+    }
+  }
+
+  void ReleaseInterrupts() override {
+    for (std::size_t i = 0; i < std::size(kInterruptSignals); ++i) {
+      if (GHandled[i]) ::sigaction(kInterruptSignals[i], &GPreviousActions[i], nullptr);
+      GHandled[i] = false;
+    }
+    if (GInterruptWatcher != nullptr) {
+      const unsigned char stop = 0;
+      ssize_t ignored = ::write(GInterruptPipe[1], &stop, 1);
+      (void)ignored;
+      GInterruptWatcher->join();
+      delete GInterruptWatcher;
+      GInterruptWatcher = nullptr;
+    }
+  }
+
+  void RemoveOnInterrupt(const std::string& path) override {
+    if (path.empty()) return;
+    std::lock_guard lock(GInterruptMutex);
+    if (std::find(GInterruptPaths.begin(), GInterruptPaths.end(), path) == GInterruptPaths.end()) {
+      GInterruptPaths.push_back(path);
+    }
+  }
+
+  void KeepOnInterrupt(const std::string& path) override {
+    std::lock_guard lock(GInterruptMutex);
+    GInterruptPaths.erase(std::remove(GInterruptPaths.begin(), GInterruptPaths.end(), path), GInterruptPaths.end());
+  }
+
+  TStatus LoadLibrary(const std::string& path, std::unique_ptr<ILibrary>& library) override {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      const char* reason = ::dlerror();
+      struct stat info {};
+      const TStatusCode code = ::stat(path.c_str(), &info) != 0 ? TStatusCode::NotFound : TStatusCode::Failed;
+      return TStatus::Error(code, reason != nullptr ? reason : "unknown reason");
+    }
+    library = std::make_unique<TPosixLibrary>(handle);
+    return {};
+  }
+
+  std::string ExecutablePath() override {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    return n > 0 && static_cast<std::size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<std::size_t>(n))
+                                                                 : std::string();
+  }
+
+  void RestrictToFirstProcessor() override {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (!CPU_ISSET(cpu, &allowed)) continue;
+      cpu_set_t first;
+      CPU_ZERO(&first);
+      CPU_SET(cpu, &first);
+      ::sched_setaffinity(0, sizeof first, &first);
+      return;
+    }
+  }
+
+  std::uint64_t TickCount() override { return FFacts.TickCount(); }
+
+  std::int64_t CurrentTime() override { return static_cast<std::int64_t>(::time(nullptr)); }
+
+  std::optional<std::string> Variable(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+
+  TStatus SetVariable(const std::string& name, const std::string& value) override {
+    if (::setenv(name.c_str(), value.c_str(), 1) != 0) return FromErrno(errno, "Cannot set " + name);
+    return {};
+  }
+
+  std::vector<std::string> Variables() override {
+    std::vector<std::string> all;
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) all.emplace_back(*entry);
+    return all;
+  }
+
+  IRegistry& Registry() override {
+    std::call_once(FRegistryOnce, [this] { FRegistry = OpenRegistryStore(); });
+    return *FRegistry;
+  }
+
+  TSystemFacts& Facts() override { return FFacts; }
+  ISpecialFolders& Folders() override { return FFolders; }
+  ISystemRestart& Restart() override { return FRestart; }
+
+private:
+  TLinuxSystemFacts FFacts;
+  TLinuxSpecialFolders FFolders;
+  TCommandSystemRestart FRestart;
+  std::once_flag FRegistryOnce;
+  std::unique_ptr<IRegistry> FRegistry;
+};
+
+}  // namespace
+
+std::unique_ptr<IEnvironment> CreateSystemEnvironment() { return std::make_unique<TPosixEnvironment>(); }
+
+}  // namespace setup

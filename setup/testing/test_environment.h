@@ -1,0 +1,117 @@
+// Environments for tests.
+//
+// TTestEnvironment is the system's environment confined to a fresh temporary folder: files are
+// real files, but every location the engine finds through environment variables (HOME, the XDG
+// folders, TMPDIR, SCRIVET_REGISTRY_DIR, SCRIVET_COMMON_DATA_DIR, SCRIVET_PROGRAM_FILES_DIR)
+// points into that folder, the registry store lives there, the system facts and the restart are
+// fakes, and what would change the process (processor affinity, signal handlers) is only recorded.
+//
+// TFaultInjectionEnvironment wraps any environment and makes its writes fail as a full disk does.
+#pragma once
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/platform/environment.h"
+#include "setup/platform/registry_store.h"
+#include "setup/platform/shell_folders.h"
+#include "setup/testing/fake_platform.h"
+#include "setup/testing/temp_folder.h"
+
+namespace setup::testing {
+
+// Holds the system's environment so that it exists before the wrapper that forwards to it.
+struct TSystemEnvironmentHolder {
+  std::unique_ptr<IEnvironment> FSystem = CreateSystemEnvironment();
+};
+
+class TTestEnvironment : private TSystemEnvironmentHolder, public TEnvironmentWrapper {
+public:
+  TTestEnvironment();
+
+  // Root of the test's files, with a trailing "/". Below it: "tmp/" (TMPDIR), "home/" (HOME, with
+  // "Documents/", ".local/share/" and ".config/"), "registry/", "common/" (all users' data),
+  // "programs/" (program files).
+  const std::string& Root() const { return Temp.Path(); }
+  // Root() + `name`.
+  std::string Path(const std::string& name) const { return Temp.Path() + name; }
+
+  // Environment variables: the test's own values first (SetVariable, Unset), then the process's.
+  std::optional<std::string> Variable(const std::string& name) override;
+  TStatus SetVariable(const std::string& name, const std::string& value) override;
+  std::vector<std::string> Variables() override;
+  void Unset(const std::string& name);
+
+  // Recorded, never carried out.
+  void RestrictToFirstProcessor() override { RestrictedToFirstProcessor = true; }
+  void CatchInterrupts() override { CatchingInterrupts = true; }
+  void ReleaseInterrupts() override { CatchingInterrupts = false; }
+  void RemoveOnInterrupt(const std::string& path) override;
+  void KeepOnInterrupt(const std::string& path) override;
+  std::vector<std::string> InterruptPaths() const;
+
+  // Recorded, then run by the system.
+  TStatus RunProgram(const TProcessRequest& request, int& exitCode) override;
+  std::vector<std::vector<std::string>> ProgramsRun() const;
+
+  // The program's path: Executable when set, else the test program's.
+  std::string ExecutablePath() override;
+
+  // The store in Root() + "registry", opened on first use; machine hive writable when
+  // FakeFacts.Administrator is set at that time.
+  IRegistry& Registry() override;
+  TSystemFacts& Facts() override { return FakeFacts; }
+  ISpecialFolders& Folders() override { return FFolders; }
+  ISystemRestart& Restart() override { return FakeRestart; }
+
+  TTempFolder Temp;
+  TFakeSystemFacts FakeFacts;
+  TFakeRestart FakeRestart;
+  std::string Executable;
+  std::atomic<bool> RestrictedToFirstProcessor{false};
+  std::atomic<bool> CatchingInterrupts{false};
+
+private:
+  TLinuxSpecialFolders FFolders;
+  mutable std::mutex FLock;
+  std::map<std::string, std::optional<std::string>> FVariables;
+  std::vector<std::string> FInterruptPaths;
+  std::vector<std::vector<std::string>> FProgramsRun;
+  std::once_flag FRegistryOnce;
+  std::unique_ptr<IRegistry> FRegistry;
+};
+
+// Writes fail with NoSpace ("Cannot write <path>: No space left on device") while DiskFull is
+// set, or once WritesBeforeDiskFull more writes have succeeded (negative: never). Writes are
+// WriteFile, AppendFile, ReplaceFile, CopyFile, CreateExclusiveFile and CreateFolder; a failed
+// write leaves nothing behind, as the system's environment promises. Everything else forwards.
+class TFaultInjectionEnvironment : public TEnvironmentWrapper {
+public:
+  explicit TFaultInjectionEnvironment(IEnvironment& target) : TEnvironmentWrapper(target) {}
+
+  TStatus WriteFile(const std::string& path, const std::string& bytes, std::uint32_t permissions) override;
+  TStatus AppendFile(const std::string& path, const std::string& bytes) override;
+  TStatus ReplaceFile(const std::string& path, const std::string& bytes, const std::string& temporaryPath) override;
+  TStatus CopyFile(const std::string& source, const std::string& destination) override;
+  TStatus CreateExclusiveFile(const std::string& path, std::uint32_t permissions) override;
+  TStatus CreateFolder(const std::string& path, std::uint32_t permissions) override;
+
+  std::atomic<bool> DiskFull{false};
+  std::atomic<int> WritesBeforeDiskFull{-1};
+  // Paths whose writes were refused, in order.
+  std::vector<std::string> Refused() const;
+
+private:
+  // NoSpace for `path` when the disk counts as full, else success.
+  TStatus Check(const std::string& path);
+
+  mutable std::mutex FLock;
+  std::vector<std::string> FRefused;
+};
+
+}  // namespace setup::testing
