@@ -1,11 +1,12 @@
 #include "setup/platform/elf_image.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "setup/platform/environment.h"
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/temp_folder.h"
 
 namespace setup {
 namespace {
@@ -14,19 +15,13 @@ namespace fs = std::filesystem;
 
 class ElfImageTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "elftest.XXXXXX").string();
-    FFolder = mkdtemp(pattern.data());
-    std::ifstream in("/proc/self/exe", std::ios::binary);
-    FImage.assign(std::istreambuf_iterator<char>(in), {});
+  void SetUp() override { FImage = testing::ReadBytes("/proc/self/exe"); }
+  std::string Write(const std::string& name, const std::string& bytes) { return FTemp.Write(name, bytes); }
+  std::optional<std::uint64_t> ElfImageEnd(const std::string& path) {
+    return setup::ElfImageEnd(*FEnvironment, path);
   }
-  void TearDown() override { fs::remove_all(FFolder); }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = (FFolder / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  fs::path FFolder;
+  testing::TTempFolder FTemp;
+  std::unique_ptr<IEnvironment> FEnvironment = CreateSystemEnvironment();
   std::string FImage;
 };
 
@@ -101,7 +96,7 @@ TEST_F(ElfImageTest, HandMadeBigEndian32BitImage) {
 }
 
 TEST_F(ElfImageTest, NotAnImage) {
-  EXPECT_FALSE(ElfImageEnd((FFolder / "missing").string()).has_value());
+  EXPECT_FALSE(ElfImageEnd(FTemp.Path() + "missing").has_value());
   EXPECT_FALSE(ElfImageEnd(Write("empty", "")).has_value());
   EXPECT_FALSE(ElfImageEnd(Write("text", "#!/bin/sh\necho hello\n")).has_value());
   EXPECT_FALSE(ElfImageEnd(Write("magic-only", "\x7f" "ELF")).has_value());

@@ -111,6 +111,12 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Removes a file that a failed write left cut off; a device or a pipe written to stays.
+void RemoveCutOffFile(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+}
+
 // Removes everything below the open folder `folder`, depth first, never following a link.
 void RemoveBelow(int folder) {
   int listing = ::dup(folder);
@@ -264,7 +270,7 @@ public:
     if (fd.Get() < 0) return FromErrno(errno, "Cannot write " + path);
     if (!WriteAll(fd.Get(), bytes.data(), bytes.size()) || fd.Close() != 0) {
       TStatus status = FromErrno(errno, "Cannot write " + path);
-      ::unlink(path.c_str());
+      RemoveCutOffFile(path);
       return status;
     }
     return {};
@@ -298,7 +304,7 @@ public:
     if (fd.Get() < 0) return FromErrno(errno, "Cannot write " + temporaryPath);
     auto fail = [&](const std::string& what) {
       TStatus status = FromErrno(errno, what);
-      ::unlink(temporaryPath.c_str());
+      RemoveCutOffFile(temporaryPath);
       return status;
     };
     if (!WriteAll(fd.Get(), bytes.data(), bytes.size())) return fail("Cannot write " + temporaryPath);
@@ -324,19 +330,19 @@ public:
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         TStatus status = FromErrno(errno, "Cannot read " + source);
-        ::unlink(destination.c_str());
+        RemoveCutOffFile(destination);
         return status;
       }
       if (n == 0) break;
       if (!WriteAll(out.Get(), buffer, static_cast<std::size_t>(n))) {
         TStatus status = FromErrno(errno, "Cannot write " + destination);
-        ::unlink(destination.c_str());
+        RemoveCutOffFile(destination);
         return status;
       }
     }
     if (out.Close() != 0) {
       TStatus status = FromErrno(errno, "Cannot write " + destination);
-      ::unlink(destination.c_str());
+      RemoveCutOffFile(destination);
       return status;
     }
     return {};

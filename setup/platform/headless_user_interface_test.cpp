@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <sstream>
+
+#include "setup/testing/test_environment.h"
 
 namespace setup {
 namespace {
@@ -56,15 +56,16 @@ TEST(HeadlessUserInterface, LanguageFolderAndDialogAnswers) {
 }
 
 TEST(HeadlessUserInterface, ReadsAnswerFiles) {
-  char name[] = "/tmp/answersXXXXXX";
-  const int handle = ::mkstemp(name);
-  ASSERT_GE(handle, 0);
-  ::close(handle);
-  std::ofstream(name, std::ios::binary) << "OK\r\nNEXT\nBACK\r\n\r\nYES";
-  EXPECT_EQ(THeadlessUserInterface::ReadAnswerFile(name),
+  testing::TTestEnvironment environment;
+  const std::string name = environment.Temp.Write("answers", "OK\r\nNEXT\nBACK\r\n\r\nYES");
+  EXPECT_EQ(THeadlessUserInterface::ReadAnswerFile(environment, name),
             (std::vector<std::string>{"OK", "NEXT", "BACK", "", "YES"}));
-  std::remove(name);
-  EXPECT_THROW(THeadlessUserInterface::ReadAnswerFile(name), std::runtime_error);
+  try {
+    THeadlessUserInterface::ReadAnswerFile(environment, name + ".missing");
+    FAIL() << "read a missing answer file";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot read the answer file " + name + ".missing");
+  }
 }
 
 TEST(UserInterface, ButtonAnswersInOrder) {

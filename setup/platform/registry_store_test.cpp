@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <random>
+
+#include "setup/testing/temp_folder.h"
 
 namespace setup {
 namespace {
@@ -16,11 +17,8 @@ namespace fs = std::filesystem;
 class RegistryStoreTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::random_device random;
-    FFolder = fs::temp_directory_path() / ("regstore-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(FFolder);
+    FFolder = FTemp.Path();
   }
-  void TearDown() override { fs::remove_all(FFolder); }
 
   std::unique_ptr<IRegistry> Open(bool administrator) {
     TRegistryStoreOptions options;
@@ -33,6 +31,7 @@ protected:
     return store;
   }
 
+  testing::TTempFolder FTemp;
   fs::path FFolder;
 };
 

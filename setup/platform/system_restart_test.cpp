@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/testing/test_environment.h"
+
 namespace setup {
 namespace {
 
 // The real "systemctl reboot" is never run by a test; the command is replaced.
 TEST(SystemRestart, RunsTheCommandWithoutAShellAndReportsItsExitCode) {
-  EXPECT_TRUE(TCommandSystemRestart({"true"}).RestartMachine());
-  EXPECT_FALSE(TCommandSystemRestart({"false"}).RestartMachine());
-  EXPECT_FALSE(TCommandSystemRestart({"/nonexistent/reboot-tool"}).RestartMachine());
-  EXPECT_FALSE(TCommandSystemRestart(std::vector<std::string>{}).RestartMachine());
+  testing::TTestEnvironment environment;
+  EXPECT_TRUE(TCommandSystemRestart(environment, {"true"}).RestartMachine());
+  EXPECT_FALSE(TCommandSystemRestart(environment, {"false"}).RestartMachine());
+  EXPECT_FALSE(TCommandSystemRestart(environment, {"/nonexistent/reboot-tool"}).RestartMachine());
+  EXPECT_FALSE(TCommandSystemRestart(environment, std::vector<std::string>{}).RestartMachine());
+  EXPECT_EQ(environment.ProgramsRun(), (std::vector<std::vector<std::string>>{
+                                           {"true"}, {"false"}, {"/nonexistent/reboot-tool"}}));
 }
 
 }  // namespace
