@@ -1,39 +1,29 @@
 #include "setup/runtime/bootstrap.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "archive/test_archives.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/command_line.h"
-#include "setup/runtime/setup_archive.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/test_environment.h"
 
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
-}
+using testing::FolderNames;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -81,7 +71,10 @@ public:
 // the script runs.
 class TFakeScript : public IBootstrapScript {
 public:
+  explicit TFakeScript(testing::TTestEnvironment& environment) : FEnvironment(environment) {}
+  testing::TTestEnvironment& FEnvironment;
   std::string Payload;
+  bool SupportFolderRemovedOnInterrupt = false;
   bool PayloadFileWasPrivate = false;
   std::vector<std::pair<int, std::string>> Dialogs = {{0, "welcome"}, {2, "finish"}};
   std::vector<std::string> Calls;
@@ -89,7 +82,7 @@ public:
   std::function<TScriptOutcome()> Run = [] { return TScriptOutcome::Finished; };
 
   void LoadScript(const std::string& payloadFile) override {
-    Payload = ReadAll(payloadFile);
+    Payload = ReadBytes(payloadFile);
     struct stat info {};
     PayloadFileWasPrivate = ::stat(payloadFile.c_str(), &info) == 0 && (info.st_mode & 077) == 0;
     Calls.push_back("load " + fs::path(payloadFile).filename().string());
@@ -101,10 +94,10 @@ public:
   }
   TScriptOutcome RunScript(const std::string& databasePath) override {
     Calls.push_back("run " + databasePath);
-    for (const auto& entry : fs::directory_iterator(fs::path(databasePath).parent_path())) {
-      SupportFilesAtRun.push_back(entry.path().filename().string());
-    }
-    std::sort(SupportFilesAtRun.begin(), SupportFilesAtRun.end());
+    const std::string support = fs::path(databasePath).parent_path().string() + "/";
+    SupportFilesAtRun = FolderNames(support);
+    const std::vector<std::string> registered = FEnvironment.InterruptPaths();
+    SupportFolderRemovedOnInterrupt = std::find(registered.begin(), registered.end(), support) != registered.end();
     return Run();
   }
   void ReleaseScript() override { Calls.push_back("release"); }
@@ -113,15 +106,13 @@ public:
 class BootstrapTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FEngine = FTemp.Path() + "engine/";
-    FTmp = FTemp.Path() + "tmp/";
+    FEngine = FEnvironment.Path("engine/");
+    FTmp = FEnvironment.Path("tmp/");
     MakeEngine();
-    SetArchiveLibrary(std::make_unique<TArchiveLibrary>(std::string(SCRIVET_BIN_DIR) + "/wdm.lib"));
     FState.ExecutablePath = FEngine + "demo";
     FState.EngineFolder = FEngine;
     FState.BaseName = "demo";
     FState.TempFolder = FTmp;
-    RestartSetupLog();
   }
 
   // A fresh engine folder and an empty temporary folder.
@@ -131,38 +122,33 @@ protected:
     fs::create_directories(FEngine);
     fs::create_directories(FTmp);
     // An ELF program with the payload appended.
-    fs::copy_file("/bin/true", FEngine + "demo");
-    std::ofstream(FEngine + "demo", std::ios::binary | std::ios::app) << "PAYLOAD\r\n";
+    WriteBytes(FEngine + "demo", ReadBytes("/bin/true") + "PAYLOAD\r\n");
+    fs::copy_file(SCRIVET_BIN_DIR "/wdm.lib", FEngine + "wdm.lib");
     wdm_test::WriteTestArchive(FEngine + "demo.res", "zip", {{"readme.txt", "support"}, {"welcome.dfm", "form"}});
-    WriteAll(FEngine + "demo.msi", "database");
+    WriteBytes(FEngine + "demo.msi", "database");
     ::chmod((FEngine + "demo.msi").c_str(), 0444);
   }
-  void TearDown() override {
-    SetArchiveLibrary(nullptr);
-    SetSetupLogFile("");
-  }
 
+  // One run on the fault-injecting environment; the log is written whatever happens to the disk.
   int Run(std::vector<std::string> args) {
     args.push_back("/l=" + Log());
-    TBootstrap bootstrap(FState, FUserInterface, FSplash, FScript);
+    TSetupLog log(FEnvironment);
+    TBootstrap bootstrap(FState, FFaults, log, FUserInterface, FSplash, FScript);
+    bootstrap.LoadArchiveLibrary();
     return bootstrap.Run(ParseCommandLine(args, "demo"));
   }
-  std::string Log() const { return FTemp.Path() + "setup.log"; }
-  std::vector<std::string> LogLines() const { return Lines(ReadAll(Log())); }
-  std::vector<std::string> TmpEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(FTmp)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::string Log() const { return FEnvironment.Path("setup.log"); }
+  std::vector<std::string> LogLines() const { return Lines(ReadBytes(Log())); }
+  std::vector<std::string> TmpEntries() const { return FolderNames(FTmp); }
 
-  wdm_test::TTempFolder FTemp;
+  testing::TTestEnvironment FEnvironment;
+  testing::TFaultInjectionEnvironment FFaults{FEnvironment};
   std::string FEngine;
   std::string FTmp;
   TSetupState FState;
   TRecordingUserInterface FUserInterface;
   TRecordingSplash FSplash;
-  TFakeScript FScript;
+  TFakeScript FScript{FEnvironment};
 };
 
 TEST_F(BootstrapTest, NormalRunGoesThroughEveryPhaseAndCleansUp) {
@@ -183,6 +169,8 @@ TEST_F(BootstrapTest, NormalRunGoesThroughEveryPhaseAndCleansUp) {
                                                      "dialog 2 " + support + "finish.dfm",
                                                      "run " + support + "demo.msi", "release"}));
   EXPECT_EQ(FScript.SupportFilesAtRun, (std::vector<std::string>{"demo.msi", "readme.txt", "welcome.dfm"}));
+  EXPECT_TRUE(FScript.SupportFolderRemovedOnInterrupt);
+  EXPECT_TRUE(FEnvironment.InterruptPaths().empty()) << "nothing is left registered after the run";
   EXPECT_EQ(FSplash.Calls, (std::vector<std::string>{
                                "show " + FEngine + "setup.bmp | Wendmoor Wizard | " + Msg(bmPreparingWizard),
                                "progress 2 1", "step", "step", "close"}));
@@ -218,11 +206,10 @@ TEST_F(BootstrapTest, FailuresShowTheirBoxAndLeaveAtOnce) {
     std::vector<std::string> TmpAfter;
   };
   const Case cases[] = {
-      {"nothing appended", [this] { fs::copy_file("/bin/true", FEngine + "demo", fs::copy_options::overwrite_existing); },
-       13, "For internal use only", "    <StubSize>", {}},
+      {"nothing appended", [this] { WriteBytes(FEngine + "demo", ReadBytes("/bin/true")); }, 13, "For internal use only", "    <StubSize>", {}},
       {"no resource archive", [this] { fs::remove(FEngine + "demo.res"); }, 14, "Setup resource not found",
        "    <ExtractArchive>", {"wdm1"}},
-      {"damaged resource archive", [this] { WriteAll(FEngine + "demo.res", "garbage"); }, 15,
+      {"damaged resource archive", [this] { WriteBytes(FEngine + "demo.res", "garbage"); }, 15,
        "Setup resource decompression failure", "    <ExtractArchive>", {"wdm1"}},
       {"no database", [this] { fs::remove(FEngine + "demo.msi"); }, 16, "Setup database not found",
        "    <ExtractResource>", {"wdm1"}},
@@ -275,23 +262,55 @@ TEST_F(BootstrapTest, ValidationFailureEndsAtOnceWithoutLeavingTheSupportFolder)
   EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
 }
 
+// A full disk while the run writes its own files: the error is reported, the run ends with 11
+// and nothing half-written stays or is logged as done.
+TEST_F(BootstrapTest, AFullDiskIsReportedAndLeavesNothingHalfWritten) {
+  struct Case {
+    std::string Name;
+    int WritesBeforeFull;
+    std::string Refused;
+    std::string LastPhase;  // the phase that failed: its closing tag never appears
+  };
+  const Case cases[] = {
+      {"the payload copy", 0, FTmp + "wdm.tmp", "    <StubData>"},
+      {"the database copy", 1, FTmp + "wdm1/demo.msi", "    <ResourcePath>"},
+  };
+  for (const Case& c : cases) {
+    MakeEngine();
+    FUserInterface.Boxes.clear();
+    FScript.Calls.clear();
+    FState.SupportFolder.clear();
+    FFaults.DiskFull = false;
+    FFaults.WritesBeforeDiskFull = c.WritesBeforeFull;
+    EXPECT_EQ(Run({"/s"}), kExitRuntimeError) << c.Name;
+    ASSERT_EQ(FUserInterface.Boxes.size(), 1u) << c.Name;
+    EXPECT_EQ(FUserInterface.Boxes[0].Text,
+              "Runtime error in install: Cannot write " + c.Refused + ": No space left on device");
+    EXPECT_EQ(FScript.Calls.empty(), c.WritesBeforeFull == 0) << c.Name;
+    EXPECT_TRUE(TmpEntries().empty()) << c.Name << ": no payload copy and no support folder stay";
+    const std::vector<std::string> log = LogLines();
+    const auto failed = std::find(log.begin(), log.end(), c.LastPhase);
+    ASSERT_NE(failed, log.end()) << c.Name;
+    EXPECT_EQ(std::vector<std::string>(failed, log.end()),
+              (std::vector<std::string>{c.LastPhase, "  <CachedSupportDir>", "  </CachedSupportDir>", "</Wendmoor>"}))
+        << c.Name;
+  }
+}
+
 TEST_F(BootstrapTest, PrepareProcessFindsTheFoldersAndTheLanguageFile) {
   // A library with a language file behind its image whose first block renames slot 2.
-  std::string library = FEngine + "wdm.lib";
-  fs::copy_file(std::string(SCRIVET_BIN_DIR) + "/wdm.lib", library);
+  const std::string library = FEngine + "wdm.lib";
   std::string block;
   for (int slot = 1; slot <= kMessageCount; ++slot) {
     block += (slot == bmSetupResourceNotFound ? std::string("Ressource introuvable") : Msg(slot)) + "\r\n";
   }
-  std::ofstream(library, std::ios::binary | std::ios::app) << block;
-  const char* oldTmp = std::getenv("TMPDIR");
-  std::string saved = oldTmp ? oldTmp : "";
-  std::string tmp = FTemp.Path() + "new-tmp";
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  WriteBytes(library, ReadBytes(library) + block);
+  const std::string tmp = FEnvironment.Path("new-tmp");
+  FEnvironment.SetVariable("TMPDIR", tmp);
   TSetupState state;
-  TBootstrap bootstrap(state, FUserInterface, FSplash, FScript);
+  TSetupLog log(FEnvironment);
+  TBootstrap bootstrap(state, FEnvironment, log, FUserInterface, FSplash, FScript);
   bootstrap.PrepareProcess(FEngine + "demo.run");
-  if (oldTmp) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
 
   EXPECT_EQ(state.EngineFolder, FEngine);
   EXPECT_EQ(state.BaseName, "demo");
@@ -300,15 +319,22 @@ TEST_F(BootstrapTest, PrepareProcessFindsTheFoldersAndTheLanguageFile) {
   EXPECT_TRUE(fs::is_directory(tmp));
   EXPECT_EQ(Msg(bmSetupResourceNotFound), "Ressource introuvable");
   EXPECT_TRUE(fs::is_empty(tmp)) << "the language file is deleted after loading";
+  EXPECT_TRUE(FEnvironment.RestrictedToFirstProcessor);
   BuiltInMessages().ResetToDefaults();
 }
 
-TEST(ExclusiveFileTest, TakesTheNextFreeNameAndNeverFollowsALink) {
-  wdm_test::TTempFolder temp;
-  EXPECT_EQ(CreateExclusiveFile(temp.Path(), "wdm", ".tmp"), temp.Path() + "wdm.tmp");
-  fs::create_symlink("/etc/passwd", temp.Path() + "wdm1.tmp");
-  EXPECT_EQ(CreateExclusiveFile(temp.Path(), "wdm", ".tmp"), temp.Path() + "wdm2.tmp");
-  EXPECT_THROW(CreateExclusiveFile(temp.Path() + "missing/", "wdm", ".tmp"), ESetupError);
+TEST_F(BootstrapTest, AMissingArchiveLibraryIsAClearError) {
+  fs::remove(FEngine + "wdm.lib");
+  TSetupLog log(FEnvironment);
+  TBootstrap bootstrap(FState, FEnvironment, log, FUserInterface, FSplash, FScript);
+  try {
+    bootstrap.LoadArchiveLibrary();
+    FAIL() << "loaded a missing library";
+  } catch (const ESetupError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("The archive library " + FEngine + "wdm.lib cannot be loaded: ", 0), 0u)
+        << error.what();
+  }
+  EXPECT_EQ(bootstrap.ArchiveLibrary(), nullptr);
 }
 
 }  // namespace

@@ -1,40 +1,23 @@
 #include "setup/runtime/builtin_messages.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "setup/platform/system_facts.h"
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/test_environment.h"
 
 namespace setup {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::FileExists;
+using testing::ReadBytes;
 
-class TempFolder {
+// The test environment with paths as "temp / name".
+class TempFolder : public testing::TTestEnvironment {
 public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "msgtest.XXXXXX").string();
-    FPath = mkdtemp(pattern.data());
-  }
-  ~TempFolder() { fs::remove_all(FPath); }
-  std::string operator/(const std::string& name) const { return (fs::path(FPath) / name).string(); }
-
-private:
-  fs::path FPath;
+  std::string operator/(const std::string& name) const { return Path(name); }
 };
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteAll(const std::string& path, const std::string& bytes) { testing::WriteBytes(path, bytes); }
 
 // A block of 115 lines "<tag> 1" .. "<tag> 115", each ended by CR LF; `lines` cuts it short.
 std::string Block(const std::string& tag, int lines = kMessageCount) {
@@ -42,17 +25,6 @@ std::string Block(const std::string& tag, int lines = kMessageCount) {
   for (int slot = 1; slot <= lines; ++slot) text += tag + " " + std::to_string(slot) + "\r\n";
   return text;
 }
-
-class FakeLocaleFacts : public TLinuxSystemFacts {
-public:
-  explicit FakeLocaleFacts(std::string user, std::string system = "")
-      : FUser(std::move(user)), FSystem(std::move(system)) {}
-  std::string UserLocaleName() const override { return FUser; }
-  std::string SystemLocaleName() const override { return FSystem; }
-
-private:
-  std::string FUser, FSystem;
-};
 
 TEST(BuiltInMessagesTest, EnglishDefaults) {
   TBuiltInMessages messages;
@@ -94,45 +66,44 @@ TEST(BuiltInMessagesTest, LanguageFileChoosesTheBlock) {
   for (const TCase& c : cases) {
     WriteAll(temp / "lang.loc", c.File);
     TBuiltInMessages messages;
-    EXPECT_TRUE(messages.LoadFile(temp / "lang.loc", c.Language));
+    EXPECT_TRUE(messages.LoadFile(temp, temp / "lang.loc", c.Language));
     EXPECT_EQ(messages.Text(1), c.Slot1) << c.Language;
     EXPECT_EQ(messages.Text(115), c.Slot115) << c.Language;
     EXPECT_EQ(messages.Text(100), "");  // slots 91 to 111 are read and thrown away
   }
   TBuiltInMessages messages;
-  EXPECT_FALSE(messages.LoadFile(temp / "missing.loc", "English"));
+  EXPECT_FALSE(messages.LoadFile(temp, temp / "missing.loc", "English"));
   EXPECT_EQ(messages.Text(2), "Setup resource not found");
 }
 
 TEST(BuiltInMessagesTest, ProcessTableUsesTheUserLanguage) {
   TempFolder temp;
   WriteAll(temp / "lang.loc", Block("first") + "German\r\n" + Block("de") + "French\r\n" + Block("fr"));
-  SetSystemFacts(std::make_unique<FakeLocaleFacts>("de_AT.UTF-8"));
-  EXPECT_TRUE(LoadBuiltInMessages(temp / "lang.loc"));
+  temp.FakeFacts.UserLocale = "de_AT.UTF-8";
+  EXPECT_TRUE(LoadBuiltInMessages(temp, temp / "lang.loc"));
   EXPECT_EQ(Msg(bmSetupResourceNotFound), "de 2");
-  SetSystemFacts(nullptr);
   BuiltInMessages().ResetToDefaults();
   EXPECT_EQ(Msg(bmSetupResourceNotFound), "Setup resource not found");
 }
 
 TEST(BuiltInMessagesTest, ExtractLanguageFileTakesWhatFollowsTheElfImage) {
   TempFolder temp;
-  const std::string image = ReadAll("/proc/self/exe");
+  const std::string image = ReadBytes("/proc/self/exe");
   ASSERT_FALSE(image.empty());
   const std::string appended = Block("first") + "German\r\n" + Block("de");
 
   WriteAll(temp / "wdm.lib", image + appended);
-  EXPECT_TRUE(ExtractLanguageFile(temp / "wdm.lib", temp / "lang.loc"));
-  EXPECT_EQ(ReadAll(temp / "lang.loc"), appended);
+  EXPECT_TRUE(ExtractLanguageFile(temp, temp / "wdm.lib", temp / "lang.loc"));
+  EXPECT_EQ(ReadBytes(temp / "lang.loc"), appended);
 
   WriteAll(temp / "plain.lib", image);
-  EXPECT_FALSE(ExtractLanguageFile(temp / "plain.lib", temp / "none.loc"));
-  EXPECT_FALSE(fs::exists(temp / "none.loc"));
+  EXPECT_FALSE(ExtractLanguageFile(temp, temp / "plain.lib", temp / "none.loc"));
+  EXPECT_FALSE(FileExists(temp / "none.loc"));
 
   WriteAll(temp / "text.lib", "not an image at all");
-  EXPECT_FALSE(ExtractLanguageFile(temp / "text.lib", temp / "none.loc"));
-  EXPECT_FALSE(ExtractLanguageFile(temp / "missing.lib", temp / "none.loc"));
-  EXPECT_FALSE(fs::exists(temp / "none.loc"));
+  EXPECT_FALSE(ExtractLanguageFile(temp, temp / "text.lib", temp / "none.loc"));
+  EXPECT_FALSE(ExtractLanguageFile(temp, temp / "missing.lib", temp / "none.loc"));
+  EXPECT_FALSE(FileExists(temp / "none.loc"));
 }
 
 TEST(LanguageTableTest, NamesAndIdentifiers) {
@@ -183,10 +154,11 @@ TEST(LanguageTableTest, LocaleNames) {
   };
   for (const auto& [locale, id] : rows) EXPECT_EQ(LanguageIdOfLocaleName(locale), id) << locale;
 
-  SetSystemFacts(std::make_unique<FakeLocaleFacts>("fr_CA.UTF-8", "it_IT.UTF-8"));
-  EXPECT_EQ(UserLanguageId(TLocaleScope::UserDefault, TLanguageKind::CurrentLanguage), 1036);
-  EXPECT_EQ(UserLanguageId(TLocaleScope::SystemDefault, TLanguageKind::DefaultLanguage), 1040);
-  SetSystemFacts(nullptr);
+  testing::TFakeSystemFacts facts;
+  facts.UserLocale = "fr_CA.UTF-8";
+  facts.SystemLocale = "it_IT.UTF-8";
+  EXPECT_EQ(UserLanguageId(facts, TLocaleScope::UserDefault, TLanguageKind::CurrentLanguage), 1036);
+  EXPECT_EQ(UserLanguageId(facts, TLocaleScope::SystemDefault, TLanguageKind::DefaultLanguage), 1040);
 }
 
 TEST(WizardTitleTest, TitleAndLogo) {

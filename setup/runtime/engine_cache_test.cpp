@@ -1,21 +1,18 @@
 #include "setup/runtime/engine_cache.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
-#include <sstream>
 
 #include "setup/platform/registry_store.h"
 #include "setup/platform/shell_folders.h"
-#include "setup/platform/system_facts.h"
 #include "setup/runtime/installed_products.h"
+#include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/test_environment.h"
 
 namespace setup {
 namespace {
@@ -24,19 +21,6 @@ namespace fs = std::filesystem;
 
 const std::string kProduct = "{11111111-2222-3333-4444-555555555555}";
 const std::string kRevision = "{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}";
-
-class TFakeFacts : public TSystemFacts {
-public:
-  bool Administrator = false;
-  bool IsAdministrator() const override { return Administrator; }
-  std::string RegisteredOwner() const override { return ""; }
-  std::string RegisteredOrganization() const override { return ""; }
-  std::uint64_t TickCount() const override { return 0; }
-  std::string ShortDate() const override { return ""; }
-  std::string LongTime() const override { return ""; }
-  std::string UserLocaleName() const override { return ""; }
-  std::string SystemLocaleName() const override { return ""; }
-};
 
 class TFakeFolders : public ISpecialFolders {
 public:
@@ -60,18 +44,15 @@ public:
   }
 };
 
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-}
+void WriteAll(const fs::path& path, const std::string& bytes) { testing::WriteBytes(path.string(), bytes); }
+std::string ReadAll(const fs::path& path) { return testing::ReadBytes(path.string()); }
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+// The test environment with special folders of the test's choosing.
+class TCacheEnvironment : public testing::TTestEnvironment {
+public:
+  ISpecialFolders& Folders() override { return FakeFolders; }
+  TFakeFolders FakeFolders;
+};
 
 // A state file with one component selection, three folder lines and the given variable pairs.
 std::string StateText(const std::string& target, const std::string& pairs) {
@@ -83,8 +64,7 @@ std::string StateText(const std::string& target, const std::string& pairs) {
 class EngineCacheTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::random_device random;
-    FRoot = fs::temp_directory_path() / ("enginecache-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+    FRoot = FEnvironment.Root();
     for (const char* sub : {"common", "local", "home/Documents", "opt", "engine", "registry"}) {
       fs::create_directories(FRoot / sub);
     }
@@ -92,21 +72,16 @@ protected:
                         {TSpecialFolder::LocalAppData, (FRoot / "local").string() + "/"},
                         {TSpecialFolder::Documents, (FRoot / "home/Documents").string() + "/"},
                         {TSpecialFolder::ProgramFiles, (FRoot / "opt").string() + "/"}};
-    TRegistryStoreOptions options;
-    options.MachineHive = (FRoot / "registry/machine.db").string();
-    options.UserHive = (FRoot / "registry/user.db").string();
-    options.Administrator = true;
-    FRegistry = OpenRegistryStore(options);
+    FLog.SetFile(FEnvironment.Path("setup.log"));
     FState.EngineFolder = (FRoot / "engine").string() + "/";
     FState.ExecutablePath = FState.EngineFolder + "demo.run";
     FProduct = {kProduct, kRevision, "Scrivet", 0, {"DRAV-PREDEF-COMPONENT", "0"}, "", ""};
   }
-  void TearDown() override { fs::remove_all(FRoot); }
 
   TEngineCache& Cache() {
     if (!FCache) {
-      TEngineCacheServices services{FVariables, FState, FFacts, *FRegistry, FFolders,
-                                    FProducts, FComponents, FPersistent, FDeferred};
+      TEngineCacheServices services{FVariables, FState,      FFaults,     FLog,
+                                    FProducts,  FComponents, FPersistent, FDeferred};
       FCache = std::make_unique<TEngineCache>(services, FProduct);
     }
     return *FCache;
@@ -116,11 +91,14 @@ protected:
   std::string Local() const { return (FRoot / "local").string() + "/"; }
   std::string Database() const { return "/tmp/wdm1/demo.msi"; }
 
+  TCacheEnvironment FEnvironment;
+  testing::TFaultInjectionEnvironment FFaults{FEnvironment};
+  TSetupLog FLog{FEnvironment};
   fs::path FRoot;
-  TFakeFacts FFacts;
-  TFakeFolders FFolders;
+  testing::TFakeSystemFacts& FFacts = FEnvironment.FakeFacts;
+  TFakeFolders& FFolders = FEnvironment.FakeFolders;
+  IRegistry* FRegistry = &FEnvironment.Registry();
   TFakeProducts FProducts;
-  std::unique_ptr<IRegistry> FRegistry;
   TSetupState FState;
   TVariableManager FVariables{false};
   TComponentLists FComponents;
@@ -306,6 +284,30 @@ TEST_F(EngineCacheTest, AfterTheScriptTheStateIsUpdatedOrWrittenInFull) {
   EXPECT_NE(ReadAll(state).find("SERIAL\r\n100\r\n"), std::string::npos);
 }
 
+// A full disk while the state is saved: the old state file stays whole and the setup log says
+// that the state was not saved.
+TEST_F(EngineCacheTest, AStateThatCannotBeSavedIsLoggedAndTheOldFileKept) {
+  Cache().DefineBootstrapVariables(Database());
+  FPersistent = {"SERIAL"};
+  FVariables.SetValue("SERIAL", "1");
+  Cache().FullWriteRequested = true;
+  Cache().ApplyRulesAfterScript(Database());
+  const std::string state = Common() + kRevision + "/demo.dat";
+  const std::string saved = ReadAll(state);
+  ASSERT_NE(saved.find("SERIAL\r\n1\r\n"), std::string::npos);
+
+  FVariables.SetValue("SERIAL", "2");
+  FFaults.DiskFull = true;
+  for (bool full : {true, false}) {
+    Cache().FullWriteRequested = full;
+    Cache().ApplyRulesAfterScript(Database());
+    EXPECT_EQ(ReadAll(state), saved) << full;
+    EXPECT_FALSE(testing::FileExists(state + ".dat")) << full;
+  }
+  const std::string line = "    The product state was not saved: Cannot write " + state + ".dat: No space left on device\r\n";
+  EXPECT_EQ(ReadAll(FEnvironment.Path("setup.log")), line + line);
+}
+
 TEST_F(EngineCacheTest, CachedSourcesAreDroppedExceptOffline) {
   FProduct.CacheMode = 2;
   FProduct.CacheSources = "false";
@@ -328,8 +330,8 @@ TEST_F(EngineCacheTest, OverrideCacheMustBeUsable) {
 }
 
 TEST(InstalledProductsTest, RecordsInTheRegistryStore) {
-  std::random_device random;
-  fs::path folder = fs::temp_directory_path() / ("products-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
+  testing::TTempFolder temp;
+  fs::path folder = temp.Path();
   TRegistryStoreOptions options;
   options.MachineHive = (folder / "machine.db").string();
   options.UserHive = (folder / "user.db").string();
@@ -348,8 +350,6 @@ TEST(InstalledProductsTest, RecordsInTheRegistryStore) {
                                    TRegValue::DWord(kInstallStateAdvertised)).Ok());
   EXPECT_EQ(products.QueryProductState(kProduct), kInstallStateAdvertised);
   EXPECT_EQ(products.ProductInfo(kProduct, "PackageCode"), kRevision);
-  registry.reset();
-  fs::remove_all(folder);
 }
 
 }  // namespace

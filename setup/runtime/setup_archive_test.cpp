@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "archive/test_archives.h"
+#include "setup/platform/environment.h"
 #include "setup/runtime/setup_error.h"
 
 namespace setup {
@@ -19,30 +20,35 @@ const char* const CannotOpen = "The archive cannot be opened: unsupported archiv
 
 class SetupArchiveTest : public ::testing::Test {
 protected:
-  SetupArchiveTest() : FLibrary(SCRIVET_BIN_DIR "/wdm.lib") {
+  SetupArchiveTest() : FLibrary(FEnvironment, SCRIVET_BIN_DIR "/wdm.lib") {
     WriteTestArchive(FTemp.Path() + "setup.res", "zip",
                      {{"setup.dfm", "dialog"}, {"sub/", "", TTestEntry::Folder}, {"sub/rules.txt", "rules"}});
   }
 
   TTempFolder FTemp;
+  std::unique_ptr<IEnvironment> FSystem = CreateSystemEnvironment();
+  IEnvironment& FEnvironment = *FSystem;
   TArchiveLibrary FLibrary;
   std::string FMessage;
 };
 
 TEST(ArchiveLibraryLoadTest, AMissingLibraryIsAClearError) {
+  std::unique_ptr<IEnvironment> environment = CreateSystemEnvironment();
   try {
-    TArchiveLibrary library("/nonexistent/folder/wdm.lib");
+    TArchiveLibrary library(*environment, "/nonexistent/folder/wdm.lib");
     FAIL() << "loaded a missing library";
   } catch (const ESetupError& error) {
     EXPECT_EQ(std::string(error.what()).rfind("The archive library /nonexistent/folder/wdm.lib cannot be loaded: ", 0), 0u)
         << error.what();
   }
-  SetArchiveLibrary(nullptr);
-  EXPECT_THROW(ArchiveLibrary(), ESetupError);
-  std::vector<std::string> names;
-  std::string message;
-  EXPECT_FALSE(ListSetupArchive("/x.res", "", names, message));
-  EXPECT_EQ(message, "The archive library is not loaded");
+  // A shared object that is not the archive library lacks its functions.
+  try {
+    TArchiveLibrary library(*environment, "libsqlite3.so.0");
+    FAIL() << "took another library for the archive library";
+  } catch (const ESetupError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "The archive library libsqlite3.so.0 cannot be loaded: it has no function ExtractArchive");
+  }
 }
 
 TEST_F(SetupArchiveTest, ListsNamesInArchiveOrder) {
@@ -65,8 +71,7 @@ TEST_F(SetupArchiveTest, ListingFailuresGiveTheLibrarysMessages) {
   EXPECT_EQ(TArchiveLibrary::ErrorText(1007), "General failure opening archive");
 }
 
-TEST_F(SetupArchiveTest, ExtractsAllWithProgressThroughTheProcessLibrary) {
-  SetArchiveLibrary(std::make_unique<TArchiveLibrary>(SCRIVET_BIN_DIR "/wdm.lib"));
+TEST_F(SetupArchiveTest, ExtractsAllWithProgress) {
   std::vector<std::string> reported;
   std::int64_t lastTotal = 0;
   const TArchiveProgress progress = [&](const std::string& entry, std::int64_t, std::int64_t total) {
@@ -75,13 +80,13 @@ TEST_F(SetupArchiveTest, ExtractsAllWithProgressThroughTheProcessLibrary) {
     return true;
   };
   const std::string support = FTemp.Path() + "wdm1/";
-  ASSERT_TRUE(ExtractSetupArchive(FTemp.Path() + "setup.res", "", support, nullptr, progress, true, true, FMessage))
+  ASSERT_TRUE(FLibrary.ExtractSetupArchive(FTemp.Path() + "setup.res", "", support, nullptr, progress, true, true,
+                                           FMessage))
       << FMessage;
   EXPECT_EQ(ReadFileText(support + "setup.dfm"), "dialog");
   EXPECT_EQ(ReadFileText(support + "sub/rules.txt"), "rules");
   EXPECT_EQ(reported, (std::vector<std::string>{"setup.dfm", "sub/rules.txt"}));
   EXPECT_EQ(lastTotal, 11);
-  SetArchiveLibrary(nullptr);
 }
 
 TEST_F(SetupArchiveTest, ExtractionFailuresAreMessagesNeverExceptions) {

@@ -1,44 +1,46 @@
 #include "setup/runtime/setup_log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/test_environment.h"
 
 namespace setup {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
+using testing::ReadBytes;
 
 TEST(SetupLogTest, FirstWriteOfARunEmptiesTheFileLaterWritesAppend) {
-  std::string path = (std::filesystem::temp_directory_path() / ("setuplog-" + std::to_string(::getpid()) + ".txt")).string();
-  {
-    std::ofstream old(path);
-    old << "an older run\r\n";
-  }
-  SetSetupLogFile("");
-  WriteSetupLog("nowhere");  // no file named: nothing written, the run has not started
-  SetSetupLogFile(path);
-  RestartSetupLog();
-  WriteSetupLog("<Wendmoor>");
-  WriteSetupLog("  <SetupSplash>");
-  EXPECT_EQ(ReadAll(path), "<Wendmoor>\r\n  <SetupSplash>\r\n");
-  EXPECT_EQ(SetupLogFile(), path);
+  testing::TTestEnvironment environment;
+  const std::string path = environment.Temp.Write("setup.log", "an older run\r\n");
+  TSetupLog log(environment);
+  log.Write("nowhere");  // no file named: nothing written, the run has not started
+  log.SetFile(path);
+  log.Write("<Wendmoor>");
+  log.Write("  <SetupSplash>");
+  EXPECT_EQ(ReadBytes(path), "<Wendmoor>\r\n  <SetupSplash>\r\n");
+  EXPECT_EQ(log.File(), path);
 
-  RestartSetupLog();
-  WriteSetupLog("second run");
-  EXPECT_EQ(ReadAll(path), "second run\r\n");
-  SetSetupLogFile("");
-  WriteSetupLog("dropped");
-  EXPECT_EQ(ReadAll(path), "second run\r\n");
-  std::filesystem::remove(path);
+  log.Restart();
+  log.Write("second run");
+  EXPECT_EQ(ReadBytes(path), "second run\r\n");
+  log.SetFile("");
+  log.Write("dropped");
+  EXPECT_EQ(ReadBytes(path), "second run\r\n");
+}
+
+TEST(SetupLogTest, ALineThatCannotBeWrittenIsDroppedWholeAndTheRunGoesOn) {
+  testing::TTestEnvironment environment;
+  testing::TFaultInjectionEnvironment faults(environment);
+  const std::string path = environment.Path("setup.log");
+  TSetupLog log(faults);
+  log.SetFile(path);
+  log.Write("<Wendmoor>");
+  faults.DiskFull = true;
+  log.Write("  <SetupSplash>");
+  faults.DiskFull = false;
+  log.Write("  </SetupSplash>");
+  EXPECT_EQ(ReadBytes(path), "<Wendmoor>\r\n  </SetupSplash>\r\n");
 }
 
 }  // namespace

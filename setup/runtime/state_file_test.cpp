@@ -1,41 +1,26 @@
 #include "setup/runtime/state_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/test_environment.h"
 
 namespace setup {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file << bytes;
-}
+using testing::FileExists;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 class StateFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::random_device random;
-    FFolder = fs::temp_directory_path() / ("statefile-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
-    fs::create_directories(FFolder);
-    FPath = (FFolder / "product.dat").string();
+  void SetUp() override { FPath = FEnvironment.Path("product.dat"); }
+
+  bool Save(bool omitDataFolder, bool full) {
+    TStateFileTarget target = Target();
+    return SaveStateFile(FFaults, FPath, omitDataFolder, full, target).Ok();
   }
-  void TearDown() override { fs::remove_all(FFolder); }
 
   TStateFileTarget Target() {
     return TStateFileTarget{FVariables, FComponents, FPersistent, FPlatform, FRecordedData, "/media/data/"};
@@ -59,7 +44,8 @@ protected:
     FPlatform = "x64";
   }
 
-  fs::path FFolder;
+  testing::TTestEnvironment FEnvironment;
+  testing::TFaultInjectionEnvironment FFaults{FEnvironment};
   std::string FPath;
   TVariableManager FVariables{false};
   TComponentLists FComponents;
@@ -71,8 +57,8 @@ protected:
 TEST_F(StateFileTest, FullSaveWritesEveryItem) {
   FillState();
   TStateFileTarget target = Target();
-  ASSERT_TRUE(SaveStateFile(FPath, false, true, target));
-  EXPECT_EQ(ReadAll(FPath),
+  ASSERT_TRUE(SaveStateFile(FFaults, FPath, false, true, target).Ok());
+  EXPECT_EQ(ReadBytes(FPath),
             "DRAV-PREDEF-COMPONENT\r\nDOCS\r\nDOCS\\SAMPLES\r\n$\r\n"
             "TRUE\r\nFALSE\r\nTRUE\r\n$\r\n"
             "OLD\r\n$\r\n"
@@ -82,17 +68,17 @@ TEST_F(StateFileTest, FullSaveWritesEveryItem) {
             "/opt/Scrivet/\r\nTRUE\r\nScrivet\r\n/media/data/\r\n"
             "NOTE\r\nline one$NEWLINE$line two\r\nSERIAL\r\n1234\r\n"
             "DRAV64WOW\r\nx64\r\nOVERRIDECACHE\r\n\r\n");
-  EXPECT_FALSE(fs::exists(FPath + ".dat"));
+  EXPECT_FALSE(FileExists(FPath + ".dat"));
 
-  ASSERT_TRUE(SaveStateFile(FPath, true, true, target));
-  EXPECT_NE(ReadAll(FPath).find("\r\nScrivet\r\n\r\nNOTE\r\n"), std::string::npos) << "line 10 omitted";
+  ASSERT_TRUE(SaveStateFile(FFaults, FPath, true, true, target).Ok());
+  EXPECT_NE(ReadBytes(FPath).find("\r\nScrivet\r\n\r\nNOTE\r\n"), std::string::npos) << "line 10 omitted";
 }
 
 TEST_F(StateFileTest, SavedStateLoadsBack) {
   FillState();
   {
     TStateFileTarget target = Target();
-    ASSERT_TRUE(SaveStateFile(FPath, false, true, target));
+    ASSERT_TRUE(SaveStateFile(FFaults, FPath, false, true, target).Ok());
   }
   TVariableManager variables(false);
   TComponentLists components;
@@ -100,7 +86,7 @@ TEST_F(StateFileTest, SavedStateLoadsBack) {
   std::string platform = "Win32";
   std::string recorded;
   TStateFileTarget target{variables, components, persistent, platform, recorded, ""};
-  LoadStateFile(FPath, false, false, target);
+  LoadStateFile(FEnvironment, FPath, false, false, target);
   EXPECT_EQ(components.Names, FComponents.Names);
   EXPECT_EQ(components.States, FComponents.States);
   EXPECT_EQ(components.Deleted, FComponents.Deleted);
@@ -121,13 +107,13 @@ TEST_F(StateFileTest, LoneLineBreaksCannotShiftThePairs) {
   FillState();
   FVariables.SetValue("NOTE", "unix\nbreak\rold mac");
   TStateFileTarget target = Target();
-  ASSERT_TRUE(SaveStateFile(FPath, false, true, target));
+  ASSERT_TRUE(SaveStateFile(FFaults, FPath, false, true, target).Ok());
   TVariableManager variables(false);
   TComponentLists components;
   TStringList persistent;
   std::string platform, recorded;
   TStateFileTarget back{variables, components, persistent, platform, recorded, ""};
-  LoadStateFile(FPath, false, false, back);
+  LoadStateFile(FEnvironment, FPath, false, false, back);
   EXPECT_EQ(variables.GetValue("NOTE"), "unix$NEWLINE$break$NEWLINE$old mac");
   EXPECT_EQ(variables.GetValue("SERIAL"), "1234");
   EXPECT_EQ(platform, "x64");
@@ -137,7 +123,7 @@ TEST_F(StateFileTest, MergeTakesOnlyTheSelectionOfKnownComponents) {
   FillState();
   {
     TStateFileTarget target = Target();
-    ASSERT_TRUE(SaveStateFile(FPath, false, true, target));
+    ASSERT_TRUE(SaveStateFile(FFaults, FPath, false, true, target).Ok());
   }
   FComponents.Names = {kPredefinedComponent, "docs", "TOOLS"};
   FComponents.States = {"TRUE", "TRUE", "TRUE"};
@@ -145,7 +131,7 @@ TEST_F(StateFileTest, MergeTakesOnlyTheSelectionOfKnownComponents) {
   FComponents.Table = {"TOOLS", "7"};
   FRecordedData = "kept";
   TStateFileTarget target = Target();
-  LoadStateFile(FPath, true, false, target);
+  LoadStateFile(FEnvironment, FPath, true, false, target);
   EXPECT_EQ(FComponents.Names, (TStringList{kPredefinedComponent, "docs", "TOOLS"}));
   EXPECT_EQ(FComponents.States, (TStringList{"TRUE", "FALSE", "TRUE"}));
   EXPECT_EQ(FComponents.Deleted, TStringList{"OLD"});
@@ -154,7 +140,7 @@ TEST_F(StateFileTest, MergeTakesOnlyTheSelectionOfKnownComponents) {
 
   // Old-data mode replaces the lists but keeps the table.
   FComponents.Table = {"NEW", "1"};
-  LoadStateFile(FPath, false, true, target);
+  LoadStateFile(FEnvironment, FPath, false, true, target);
   EXPECT_EQ(FComponents.Names.size(), 3u);
   EXPECT_EQ(FComponents.Table, (TStringList{"NEW", "1"}));
   EXPECT_EQ(FRecordedData, "/media/data/");
@@ -164,26 +150,43 @@ TEST_F(StateFileTest, UpdateKeepsTheComponentSectionsAndFolderLinesByteForByte) 
   // An old file with bare LF breaks and trailing blanks: those bytes must survive untouched.
   const std::string kept =
       "A\n$\nTRUE \n$\n$\n$\n$\nA\n5\n$\n/old/target/\nFALSE\nMenu \n/old/data/\n";
-  WriteAll(FPath, kept + "OLDVAR\nold\nDRAV64WOW\nWin32\nOVERRIDECACHE\n\n");
+  WriteBytes(FPath, kept + "OLDVAR\nold\nDRAV64WOW\nWin32\nOVERRIDECACHE\n\n");
   FillState();
   FPersistent = {"SERIAL"};
   TStateFileTarget target = Target();
-  ASSERT_TRUE(SaveStateFile(FPath, false, false, target));
-  EXPECT_EQ(ReadAll(FPath), kept + "SERIAL\r\n1234\r\nDRAV64WOW\r\nx64\r\nOVERRIDECACHE\r\n\r\n");
-  EXPECT_FALSE(fs::exists(FPath + ".dat"));
+  ASSERT_TRUE(SaveStateFile(FFaults, FPath, false, false, target).Ok());
+  EXPECT_EQ(ReadBytes(FPath), kept + "SERIAL\r\n1234\r\nDRAV64WOW\r\nx64\r\nOVERRIDECACHE\r\n\r\n");
+  EXPECT_FALSE(FileExists(FPath + ".dat"));
 }
 
 TEST_F(StateFileTest, UpdateWithoutAFileWritesNothing) {
   FillState();
   TStateFileTarget target = Target();
-  EXPECT_TRUE(SaveStateFile(FPath, false, false, target));
-  EXPECT_FALSE(fs::exists(FPath));
-  EXPECT_FALSE(fs::exists(FPath + ".dat"));
+  EXPECT_TRUE(SaveStateFile(FFaults, FPath, false, false, target).Ok());
+  EXPECT_FALSE(FileExists(FPath));
+  EXPECT_FALSE(FileExists(FPath + ".dat"));
+}
+
+// A full disk: neither write mode leaves a cut-off state file, and the failure is reported.
+TEST_F(StateFileTest, AFullDiskKeepsTheOldFileWhole) {
+  FillState();
+  ASSERT_TRUE(Save(false, true));
+  const std::string saved = ReadBytes(FPath);
+  FVariables.SetValue("SERIAL", "5678");
+  FFaults.DiskFull = true;
+  for (bool full : {true, false}) {
+    TStateFileTarget target = Target();
+    TStatus status = SaveStateFile(FFaults, FPath, false, full, target);
+    EXPECT_EQ(status.Code(), TStatusCode::NoSpace) << full;
+    EXPECT_EQ(status.Message(), "Cannot write " + FPath + ".dat: No space left on device") << full;
+    EXPECT_EQ(ReadBytes(FPath), saved) << full;
+    EXPECT_FALSE(FileExists(FPath + ".dat")) << full;
+  }
 }
 
 TEST_F(StateFileTest, MissingFileLoadsNothing) {
   TStateFileTarget target = Target();
-  LoadStateFile((FFolder / "none.dat").string(), false, false, target);
+  LoadStateFile(FEnvironment, FEnvironment.Path("none.dat"), false, false, target);
   EXPECT_FALSE(FVariables.Exists("TARGETDIR"));
   EXPECT_TRUE(FComponents.Names.empty());
 }

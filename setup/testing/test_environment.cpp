@@ -89,7 +89,7 @@ IRegistry& TTestEnvironment::Registry() {
   std::call_once(FRegistryOnce, [this] {
     TRegistryStoreOptions options;
     options.Folder = Path("registry");
-    options.Administrator = FakeFacts.Administrator;
+    options.Administrator = MachineHiveWritable;
     FRegistry = OpenRegistryStore(options);
   });
   return *FRegistry;
@@ -135,16 +135,6 @@ TStatus TFaultInjectionEnvironment::ReplaceFile(const std::string& path, const s
 TStatus TFaultInjectionEnvironment::CopyFile(const std::string& source, const std::string& destination) {
   TStatus status = Check(destination);
   return status.Ok() ? TEnvironmentWrapper::CopyFile(source, destination) : status;
-}
-
-TStatus TFaultInjectionEnvironment::CreateExclusiveFile(const std::string& path, std::uint32_t permissions) {
-  TStatus status = Check(path);
-  return status.Ok() ? TEnvironmentWrapper::CreateExclusiveFile(path, permissions) : status;
-}
-
-TStatus TFaultInjectionEnvironment::CreateFolder(const std::string& path, std::uint32_t permissions) {
-  TStatus status = Check(path);
-  return status.Ok() ? TEnvironmentWrapper::CreateFolder(path, permissions) : status;
 }
 
 }  // namespace setup::testing

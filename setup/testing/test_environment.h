@@ -62,8 +62,8 @@ public:
   // The program's path: Executable when set, else the test program's.
   std::string ExecutablePath() override;
 
-  // The store in Root() + "registry", opened on first use; machine hive writable when
-  // FakeFacts.Administrator is set at that time.
+  // The store in Root() + "registry", opened on first use; its machine hive is writable when
+  // MachineHiveWritable is set at that time.
   IRegistry& Registry() override;
   TSystemFacts& Facts() override { return FakeFacts; }
   ISpecialFolders& Folders() override { return FFolders; }
@@ -73,6 +73,7 @@ public:
   TFakeSystemFacts FakeFacts;
   TFakeRestart FakeRestart;
   std::string Executable;
+  bool MachineHiveWritable = true;
   std::atomic<bool> RestrictedToFirstProcessor{false};
   std::atomic<bool> CatchingInterrupts{false};
 
@@ -86,10 +87,11 @@ private:
   std::unique_ptr<IRegistry> FRegistry;
 };
 
-// Writes fail with NoSpace ("Cannot write <path>: No space left on device") while DiskFull is
-// set, or once WritesBeforeDiskFull more writes have succeeded (negative: never). Writes are
-// WriteFile, AppendFile, ReplaceFile, CopyFile, CreateExclusiveFile and CreateFolder; a failed
-// write leaves nothing behind, as the system's environment promises. Everything else forwards.
+// Writes of bytes fail with NoSpace ("Cannot write <path>: No space left on device") while
+// DiskFull is set, or once WritesBeforeDiskFull more of them have succeeded (negative: never).
+// Writes of bytes are WriteFile, AppendFile, ReplaceFile and CopyFile; a failed one leaves nothing
+// behind, as the system's environment promises. Everything else (empty files and folders too)
+// forwards.
 class TFaultInjectionEnvironment : public TEnvironmentWrapper {
 public:
   explicit TFaultInjectionEnvironment(IEnvironment& target) : TEnvironmentWrapper(target) {}
@@ -98,8 +100,6 @@ public:
   TStatus AppendFile(const std::string& path, const std::string& bytes) override;
   TStatus ReplaceFile(const std::string& path, const std::string& bytes, const std::string& temporaryPath) override;
   TStatus CopyFile(const std::string& source, const std::string& destination) override;
-  TStatus CreateExclusiveFile(const std::string& path, std::uint32_t permissions) override;
-  TStatus CreateFolder(const std::string& path, std::uint32_t permissions) override;
 
   std::atomic<bool> DiskFull{false};
   std::atomic<int> WritesBeforeDiskFull{-1};
