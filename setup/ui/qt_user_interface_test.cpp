@@ -1,14 +1,19 @@
 #include "setup/ui/qt_user_interface.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 #include "setup/ui/qt_host_window.h"
 
@@ -25,18 +30,71 @@ QApplication& App() {
   return app;
 }
 
-// Acts on the modal dialog once it is shown.
-template <typename TDialog>
-void WhenShown(std::function<void(TDialog*)> action) {
-  QTimer::singleShot(0, [action] {
-    auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    action(dialog);
-  });
+constexpr int kDialogTimeoutMs = 5000;
+
+// The watch for the dialog a test expects next; null when none is pending.
+QPointer<QTimer>& PendingWatch() {
+  static QPointer<QTimer> watch;
+  return watch;
 }
 
-TEST(QtUserInterface, MessageBoxAnswersWithTheButtonPressed) {
-  App();
+// Stops a watch that is over.
+void EndWatch(QTimer* watch) {
+  watch->stop();
+  watch->deleteLater();
+  if (PendingWatch() == watch) PendingWatch() = nullptr;
+}
+
+// Fails the test when the watched-for dialog never appeared, and stops watching.
+void DropPendingWatch() {
+  if (QTimer* watch = PendingWatch()) {
+    ADD_FAILURE() << "The expected " << watch->objectName().toStdString() << " never appeared";
+    EndWatch(watch);
+  }
+}
+
+// Acts on the next modal dialog of type TDialog once it is shown. Should none appear within
+// `timeoutMs`, the test fails with a message naming the dialog, and whatever modal window is up
+// then is closed, so that the call under test returns instead of waiting for ever.
+template <typename TDialog>
+void WhenShown(std::function<void(TDialog*)> action, int timeoutMs = kDialogTimeoutMs) {
+  DropPendingWatch();
+  auto* watch = new QTimer(QCoreApplication::instance());
+  const std::string wanted = TDialog::staticMetaObject.className();
+  watch->setObjectName(QString::fromStdString(wanted));
+  watch->setInterval(10);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, action, clock, wanted, timeoutMs] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<TDialog*>(modal)) {
+      EndWatch(watch);
+      action(dialog);
+      return;
+    }
+    if (clock->elapsed() < timeoutMs) return;
+    EndWatch(watch);
+    std::string shown = "nothing";
+    if (modal != nullptr) shown = std::string("a ") + modal->metaObject()->className() + ", which is closed now";
+    ADD_FAILURE() << "No " << wanted << " appeared within " << timeoutMs << " ms (shown: " << shown << ")";
+    if (auto* other = qobject_cast<QDialog*>(modal)) {
+      other->reject();
+    } else if (modal != nullptr) {
+      modal->close();
+    }
+  });
+  watch->start();
+  PendingWatch() = watch;
+}
+
+class QtUserInterfaceTest : public ::testing::Test {
+protected:
+  void SetUp() override { App(); }
+  // A dialog still awaited at the end was never shown.
+  void TearDown() override { DropPendingWatch(); }
+};
+
+TEST_F(QtUserInterfaceTest, MessageBoxAnswersWithTheButtonPressed) {
   TQtUserInterface ui;
   TMessageBoxRequest request;
   request.Caption = "Setup";
@@ -62,8 +120,7 @@ TEST(QtUserInterface, MessageBoxAnswersWithTheButtonPressed) {
   EXPECT_EQ(ui.ShowMessageBox(request), "CANCEL");
 }
 
-TEST(QtUserInterface, LanguageDialogPreselectsAndReturnsTheChoice) {
-  App();
+TEST_F(QtUserInterfaceTest, LanguageDialogPreselectsAndReturnsTheChoice) {
   TQtUserInterface ui;
   TLanguageRequest request;
   request.Caption = "Select Setup Language";
@@ -78,6 +135,22 @@ TEST(QtUserInterface, LanguageDialogPreselectsAndReturnsTheChoice) {
   EXPECT_EQ(ui.ChooseLanguage(request), std::optional<std::string>("German"));
   WhenShown<QInputDialog>([](QInputDialog* dialog) { dialog->reject(); });
   EXPECT_EQ(ui.ChooseLanguage(request), std::nullopt);
+}
+
+// A dialog other than the one expected: the test fails with a clear message after the time-out
+// and the box is closed, so the call returns.
+TEST_F(QtUserInterfaceTest, ADialogThatNeverAppearsFailsInsteadOfHanging) {
+  static std::string answer;
+  EXPECT_NONFATAL_FAILURE(
+      {
+        WhenShown<QInputDialog>([](QInputDialog* dialog) { dialog->accept(); }, 200);
+        TQtUserInterface ui;
+        TMessageBoxRequest request;
+        request.Buttons = TMessageButtons::OkCancel;
+        answer = ui.ShowMessageBox(request);
+      },
+      "No QInputDialog appeared within 200 ms (shown: a QMessageBox, which is closed now)");
+  EXPECT_EQ(answer, "CANCEL");
 }
 
 TEST(QtHostWindow, TrayIconBalloonTimerAndTaskbarState) {

@@ -1,12 +1,13 @@
 #include "setup/ui/splash_screens.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QProgressBar>
+
+#include "setup/testing/temp_folder.h"
 
 namespace setup {
 namespace {
@@ -33,13 +34,9 @@ TEST(PreparingWindowPositionTest, BelowTheSplashAndInsideTheScreen) {
 
 class SplashScreensTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    App();
-    FFolder = QDir::tempPath() + "/splash-" + QString::number(::getpid());
-    QDir().mkpath(FFolder);
-  }
-  void TearDown() override { QDir(FFolder).removeRecursively(); }
-  QString FFolder;
+  void SetUp() override { App(); }
+  testing::TTempFolder FTemp;
+  QString FFolder = QString::fromStdString(FTemp.Path());
 };
 
 TEST_F(SplashScreensTest, PictureInAnyFormatSizesTheSplash) {
