@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <map>
 #include <sstream>
+
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/temp_folder.h"
 
 extern char** environ;
 
@@ -25,18 +27,8 @@ const std::string kBin = SCRIVET_BIN_DIR;
 const std::string kProductCode = "{5B0C7A51-0D3E-4C8A-9F11-2E6A7C9D0B42}";
 const std::string kRevisionCode = "{9E4D2F60-7A1B-4C3D-8E5F-60718293A4B5}";
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
-}
+std::string ReadAll(const fs::path& path) { return setup::testing::ReadBytes(path.string()); }
+void WriteAll(const fs::path& path, const std::string& bytes) { setup::testing::WriteBytes(path.string(), bytes); }
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -72,15 +64,11 @@ struct TRun {
 class SetupEndToEndTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "setup-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    FRoot = pattern;
+    FRoot = FTemp.Path();
     for (const char* folder : {"tmp", "registry", "common", "home/Documents", "home/.local/share", "opt", "out"}) {
       fs::create_directories(FRoot / folder);
     }
   }
-  void TearDown() override { fs::remove_all(FRoot); }
-
   fs::path Tmp() const { return FRoot / "tmp"; }
   fs::path Out(const std::string& name) const { return FRoot / "out" / name; }
 
@@ -187,6 +175,7 @@ protected:
     return "/answers=" + path.string();
   }
 
+  setup::testing::TTempFolder FTemp;
   fs::path FRoot;
 };
 
