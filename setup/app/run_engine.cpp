@@ -10,6 +10,7 @@
 #include "setup/runtime/bootstrap.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/command_line.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/support_folder.h"
@@ -22,10 +23,10 @@ int RunEngine(IEnvironment& environment, IUserInterface& userInterface, IDialogR
               const std::string& executablePath, const TCommandLine& commandLine) {
   // Ctrl+C or a termination request must not leave the support folder in the temporary folder.
   TInterruptCleanup interruptCleanup(environment);
-  TSetupState& state = SetupState();
-  TSetupLog& log = ProcessSetupLog();
-  TScriptHost host({Variables(), state, environment, log, userInterface, dialogs, hostWindow, pump});
-  TBootstrap bootstrap(state, environment, log, userInterface, splash, host);
+  const TRunContext run{environment,   SetupState(), Variables(), ProcessSetupLog(),
+                        userInterface, hostWindow,   pump};
+  TScriptHost host(run, dialogs);
+  TBootstrap bootstrap(run, splash, host);
   bootstrap.PrepareProcess(executablePath);
   try {
     bootstrap.LoadArchiveLibrary();

@@ -5,18 +5,19 @@
 #include "setup/interpreter/taskbar_progress.h"
 #include "setup/platform/environment.h"
 #include "setup/runtime/installed_products.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_state.h"
 
 namespace setup {
 
-TScriptHost::TScriptHost(const TScriptHostServices& services) : FServices(services) {}
+TScriptHost::TScriptHost(const TRunContext& run, IDialogRuntime& dialogs) : FRun(run), FDialogs(dialogs) {}
 
 TScriptHost::~TScriptHost() = default;
 
 void TScriptHost::LoadScript(const std::string& payloadFile) {
   std::string bytes;
-  if (!FServices.Environment.ReadFile(payloadFile, bytes).Ok()) {
+  if (!FRun.Environment.ReadFile(payloadFile, bytes).Ok()) {
     throw ESetupError("Cannot read the setup script " + payloadFile);
   }
   FScript = std::make_unique<TSetupScript>(LoadPayload(bytes));
@@ -37,7 +38,7 @@ void TScriptHost::PrepareDialogHost(const std::string&) {
 }
 
 void TScriptHost::PreloadDialog(const std::string& key, const std::string& formFilePath) {
-  FServices.Dialogs.LoadDialog(key, formFilePath);
+  FDialogs.LoadDialog(key, formFilePath);
 }
 
 TScriptOutcome TScriptHost::RunScript(const std::string& databasePath) {
@@ -52,21 +53,21 @@ TScriptOutcome TScriptHost::RunScript(const std::string& databasePath) {
   product.LoadOldData = FScript->ExpandCompilerVariables("#LOADOLDDATA#");
   product.CacheSources = FScript->ExpandCompilerVariables("#CACHESOURCES#");
 
-  IEnvironment& environment = FServices.Environment;
+  IEnvironment& environment = FRun.Environment;
   TRegistryInstalledProducts products(environment.Registry());
-  TEngineCacheServices cacheServices{FServices.Variables, FServices.State, environment,     FServices.Log,
-                                     products,            FComponents,     FPersistentNames, FDeferredProperties};
+  TEngineCacheServices cacheServices{FRun.Variables, FRun.State,  environment,      FRun.Log,
+                                     products,       FComponents, FPersistentNames, FDeferredProperties};
   TEngineCache cache(cacheServices, product);
   TEngineCacheRoots roots(cache);
-  TTaskbarProgress taskbar(FServices.HostWindow, FServices.Variables);
-  // The interpreter still takes its services one by one; they all come from the environment.
-  const TInterpreterServices services{FServices.Variables,   FServices.State,         environment.Facts(),
-                                      FServices.UserInterface, FServices.Dialogs,     FServices.HostWindow,
-                                      taskbar,               FServices.Pump,          roots,
-                                      environment.Registry(), environment.Restart(),  FPersistentNames,
+  TTaskbarProgress taskbar(FRun.HostWindow, FRun.Variables);
+  // The interpreter still takes its services one by one; the system's come from the environment.
+  const TInterpreterServices services{FRun.Variables,        FRun.State,            environment.Facts(),
+                                      FRun.UserInterface,    FDialogs,              FRun.HostWindow,
+                                      taskbar,               FRun.Pump,             roots,
+                                      environment.Registry(), environment.Restart(), FPersistentNames,
                                       FDeferredProperties};
   TRunResult result = ScriptInterpreter::Run(*FScript, databasePath, services);
-  FServices.State.ExitCode = result.ExitCode;
+  FRun.State.ExitCode = result.ExitCode;
   if (result.Outcome == TRunOutcome::ValidationFailed) return TScriptOutcome::ValidationFailed;
   cache.ApplyRulesAfterScript(databasePath);
   return TScriptOutcome::Finished;

@@ -10,17 +10,11 @@
 #include "setup/interpreter/script_model.h"
 #include "setup/runtime/bootstrap.h"
 #include "setup/runtime/engine_cache.h"
+#include "setup/runtime/run_context.h"
 
 namespace setup {
 
 class IDialogRuntime;
-class IEnvironment;
-class IHostWindow;
-class IMessagePump;
-class IUserInterface;
-class TSetupLog;
-class TVariableManager;
-struct TSetupState;
 
 // The interpreter's view of the engine cache.
 class TEngineCacheRoots : public ICacheRoots {
@@ -37,21 +31,10 @@ private:
   TEngineCache& FCache;
 };
 
-// Every service the run uses. All must outlive the host.
-struct TScriptHostServices {
-  TVariableManager& Variables;
-  TSetupState& State;
-  IEnvironment& Environment;  // the system: files, registry, facts, folders, restart
-  TSetupLog& Log;
-  IUserInterface& UserInterface;
-  IDialogRuntime& Dialogs;
-  IHostWindow& HostWindow;
-  IMessagePump& Pump;
-};
-
 class TScriptHost : public IBootstrapScript {
 public:
-  explicit TScriptHost(const TScriptHostServices& services);
+  // `run` and `dialogs` must outlive the host.
+  TScriptHost(const TRunContext& run, IDialogRuntime& dialogs);
   ~TScriptHost() override;
 
   void LoadScript(const std::string& payloadFile) override;
@@ -62,7 +45,8 @@ public:
   void ReleaseScript() override;
 
 private:
-  TScriptHostServices FServices;
+  TRunContext FRun;
+  IDialogRuntime& FDialogs;
   std::unique_ptr<TSetupScript> FScript;
   TComponentLists FComponents;
   TStringList FPersistentNames;

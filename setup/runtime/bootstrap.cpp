@@ -6,6 +6,7 @@
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/command_line.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_archive.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
@@ -54,12 +55,11 @@ std::string StemOf(const std::string& path) {
 
 }  // namespace
 
-TBootstrap::TBootstrap(TSetupState& state, IEnvironment& environment, TSetupLog& log, IUserInterface& userInterface,
-                       ISplashScreens& splash, IBootstrapScript& script)
-    : FState(state),
-      FEnvironment(environment),
-      FLog(log),
-      FUserInterface(userInterface),
+TBootstrap::TBootstrap(const TRunContext& run, ISplashScreens& splash, IBootstrapScript& script)
+    : FState(run.State),
+      FEnvironment(run.Environment),
+      FLog(run.Log),
+      FUserInterface(run.UserInterface),
       FSplash(splash),
       FScript(script) {}
 

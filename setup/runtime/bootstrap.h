@@ -21,6 +21,7 @@ class IEnvironment;
 class IUserInterface;
 class TArchiveLibrary;
 class TSetupLog;
+struct TRunContext;
 struct TSetupState;
 struct TCommandLine;
 
@@ -91,9 +92,9 @@ public:
 
 class TBootstrap {
 public:
-  // Every reference must outlive the object.
-  TBootstrap(TSetupState& state, IEnvironment& environment, TSetupLog& log, IUserInterface& userInterface,
-             ISplashScreens& splash, IBootstrapScript& script);
+  // The run's environment, state, setup log and user interface come from `run`. Every reference
+  // must outlive the object.
+  TBootstrap(const TRunContext& run, ISplashScreens& splash, IBootstrapScript& script);
   ~TBootstrap();
 
   // Process preparation before the command line: restricts the process to its first processor,
@@ -116,7 +117,9 @@ private:
   // An error box owned by the preparing window; nothing in a silent run.
   void ShowError(const std::string& text);
   void Log(const std::string& line);
-  // Steps 7 to 16; returns an exit code to leave at once with, or -1 to go on to the clean-up.
+  // From the payload to the released script: payload, support folder, resources, database,
+  // dialogs and the script run. Returns an exit code to leave at once with, or -1 to go on to the
+  // clean-up.
   int RunFrame();
   void RemoveSupportFolder();
   // Sets the exit code of an error exit and returns it.

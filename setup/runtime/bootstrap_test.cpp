@@ -10,10 +10,14 @@
 #include "archive/test_archives.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
+#include "setup/platform/host_window.h"
+#include "setup/platform/message_pump.h"
 #include "setup/runtime/command_line.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
+#include "setup/runtime/variable_manager.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/test_environment.h"
 
@@ -133,9 +137,13 @@ protected:
   int Run(std::vector<std::string> args) {
     args.push_back("/l=" + Log());
     TSetupLog log(FEnvironment);
-    TBootstrap bootstrap(FState, FFaults, log, FUserInterface, FSplash, FScript);
+    TBootstrap bootstrap(Context(FFaults, FState, log), FSplash, FScript);
     bootstrap.LoadArchiveLibrary();
     return bootstrap.Run(ParseCommandLine(args, "demo"));
+  }
+  // The run's context; only the environment, the state, the log and the user interface matter here.
+  TRunContext Context(IEnvironment& environment, TSetupState& state, TSetupLog& log) {
+    return TRunContext{environment, state, FVariables, log, FUserInterface, FHostWindow, FPump};
   }
   std::string Log() const { return FEnvironment.Path("setup.log"); }
   std::vector<std::string> LogLines() const { return Lines(ReadBytes(Log())); }
@@ -146,6 +154,9 @@ protected:
   std::string FEngine;
   std::string FTmp;
   TSetupState FState;
+  TVariableManager FVariables{false};
+  TNullHostWindow FHostWindow;
+  TNullMessagePump FPump;
   TRecordingUserInterface FUserInterface;
   TRecordingSplash FSplash;
   TFakeScript FScript{FEnvironment};
@@ -309,7 +320,7 @@ TEST_F(BootstrapTest, PrepareProcessFindsTheFoldersAndTheLanguageFile) {
   FEnvironment.SetVariable("TMPDIR", tmp);
   TSetupState state;
   TSetupLog log(FEnvironment);
-  TBootstrap bootstrap(state, FEnvironment, log, FUserInterface, FSplash, FScript);
+  TBootstrap bootstrap(Context(FEnvironment, state, log), FSplash, FScript);
   bootstrap.PrepareProcess(FEngine + "demo.run");
 
   EXPECT_EQ(state.EngineFolder, FEngine);
@@ -326,7 +337,7 @@ TEST_F(BootstrapTest, PrepareProcessFindsTheFoldersAndTheLanguageFile) {
 TEST_F(BootstrapTest, AMissingArchiveLibraryIsAClearError) {
   fs::remove(FEngine + "wdm.lib");
   TSetupLog log(FEnvironment);
-  TBootstrap bootstrap(FState, FEnvironment, log, FUserInterface, FSplash, FScript);
+  TBootstrap bootstrap(Context(FEnvironment, FState, log), FSplash, FScript);
   try {
     bootstrap.LoadArchiveLibrary();
     FAIL() << "loaded a missing library";
