@@ -41,7 +41,8 @@ int RunEngine(IEnvironment& environment, IUserInterface& userInterface, IDialogR
   return bootstrap.Run(commandLine);
 }
 
-int RunHeadless(IEnvironment& environment, const std::string& executablePath, const TCommandLine& commandLine) {
+int RunHeadless(IEnvironment& environment, const std::string& executablePath,
+                const TCommandLine& commandLine) {
   std::vector<std::string> answers;
   if (commandLine.Headless) {
     try {
@@ -56,7 +57,8 @@ int RunHeadless(IEnvironment& environment, const std::string& executablePath, co
   TNullHostWindow hostWindow;
   TNullMessagePump pump;
   TNoSplashScreens splash;
-  return RunEngine(environment, userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
+  return RunEngine(environment, userInterface, dialogs, hostWindow, pump, splash, executablePath,
+                   commandLine);
 }
 
 }  // namespace setup

@@ -32,7 +32,8 @@ int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::str
   TQtHostWindow hostWindow;
   TQtMessagePump pump;
   TQtSplashScreens splash;
-  return RunEngine(environment, userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
+  return RunEngine(environment, userInterface, dialogs, hostWindow, pump, splash, executablePath,
+                   commandLine);
 }
 
 }  // namespace setup

@@ -8,11 +8,13 @@ TStatus TEnvironmentWrapper::ReadFile(const std::string& path, std::string& byte
   return FTarget.ReadFile(path, bytes);
 }
 
-TStatus TEnvironmentWrapper::ReadFileRange(const std::string& path, std::uint64_t offset, std::uint64_t size, std::string& bytes) {
+TStatus TEnvironmentWrapper::ReadFileRange(const std::string& path, std::uint64_t offset, std::uint64_t size,
+                                           std::string& bytes) {
   return FTarget.ReadFileRange(path, offset, size, bytes);
 }
 
-TStatus TEnvironmentWrapper::WriteFile(const std::string& path, const std::string& bytes, std::uint32_t permissions) {
+TStatus TEnvironmentWrapper::WriteFile(const std::string& path, const std::string& bytes,
+                                       std::uint32_t permissions) {
   return FTarget.WriteFile(path, bytes, permissions);
 }
 
@@ -24,7 +26,8 @@ TStatus TEnvironmentWrapper::CreateExclusiveFile(const std::string& path, std::u
   return FTarget.CreateExclusiveFile(path, permissions);
 }
 
-TStatus TEnvironmentWrapper::ReplaceFile(const std::string& path, const std::string& bytes, const std::string& temporaryPath) {
+TStatus TEnvironmentWrapper::ReplaceFile(const std::string& path, const std::string& bytes,
+                                         const std::string& temporaryPath) {
   return FTarget.ReplaceFile(path, bytes, temporaryPath);
 }
 
@@ -32,9 +35,7 @@ TStatus TEnvironmentWrapper::CopyFile(const std::string& source, const std::stri
   return FTarget.CopyFile(source, destination);
 }
 
-TStatus TEnvironmentWrapper::RemoveFile(const std::string& path) {
-  return FTarget.RemoveFile(path);
-}
+TStatus TEnvironmentWrapper::RemoveFile(const std::string& path) { return FTarget.RemoveFile(path); }
 
 TStatus TEnvironmentWrapper::Rename(const std::string& from, const std::string& to) {
   return FTarget.Rename(from, to);
@@ -44,17 +45,11 @@ TStatus TEnvironmentWrapper::CreateFolder(const std::string& path, std::uint32_t
   return FTarget.CreateFolder(path, permissions);
 }
 
-TStatus TEnvironmentWrapper::CreateFolders(const std::string& path) {
-  return FTarget.CreateFolders(path);
-}
+TStatus TEnvironmentWrapper::CreateFolders(const std::string& path) { return FTarget.CreateFolders(path); }
 
-TStatus TEnvironmentWrapper::RemoveFolder(const std::string& path) {
-  return FTarget.RemoveFolder(path);
-}
+TStatus TEnvironmentWrapper::RemoveFolder(const std::string& path) { return FTarget.RemoveFolder(path); }
 
-TStatus TEnvironmentWrapper::RemoveTree(const std::string& path) {
-  return FTarget.RemoveTree(path);
-}
+TStatus TEnvironmentWrapper::RemoveTree(const std::string& path) { return FTarget.RemoveTree(path); }
 
 TStatus TEnvironmentWrapper::ListFolder(const std::string& path, std::vector<TFolderEntry>& entries) {
   return FTarget.ListFolder(path, entries);
@@ -72,13 +67,9 @@ TStatus TEnvironmentWrapper::SetPermissions(const std::string& path, std::uint32
   return FTarget.SetPermissions(path, permissions);
 }
 
-bool TEnvironmentWrapper::MayWrite(const std::string& path) {
-  return FTarget.MayWrite(path);
-}
+bool TEnvironmentWrapper::MayWrite(const std::string& path) { return FTarget.MayWrite(path); }
 
-bool TEnvironmentWrapper::MayExecute(const std::string& path) {
-  return FTarget.MayExecute(path);
-}
+bool TEnvironmentWrapper::MayExecute(const std::string& path) { return FTarget.MayExecute(path); }
 
 TStatus TEnvironmentWrapper::SetFolderCompression(const std::string& folder, bool on) {
   return FTarget.SetFolderCompression(folder, on);
@@ -92,41 +83,25 @@ TStatus TEnvironmentWrapper::RunProgram(const TProcessRequest& request, int& exi
   return FTarget.RunProgram(request, exitCode);
 }
 
-void TEnvironmentWrapper::CatchInterrupts() {
-  FTarget.CatchInterrupts();
-}
+void TEnvironmentWrapper::CatchInterrupts() { FTarget.CatchInterrupts(); }
 
-void TEnvironmentWrapper::ReleaseInterrupts() {
-  FTarget.ReleaseInterrupts();
-}
+void TEnvironmentWrapper::ReleaseInterrupts() { FTarget.ReleaseInterrupts(); }
 
-void TEnvironmentWrapper::RemoveOnInterrupt(const std::string& path) {
-  FTarget.RemoveOnInterrupt(path);
-}
+void TEnvironmentWrapper::RemoveOnInterrupt(const std::string& path) { FTarget.RemoveOnInterrupt(path); }
 
-void TEnvironmentWrapper::KeepOnInterrupt(const std::string& path) {
-  FTarget.KeepOnInterrupt(path);
-}
+void TEnvironmentWrapper::KeepOnInterrupt(const std::string& path) { FTarget.KeepOnInterrupt(path); }
 
 TStatus TEnvironmentWrapper::LoadLibrary(const std::string& path, std::unique_ptr<ILibrary>& library) {
   return FTarget.LoadLibrary(path, library);
 }
 
-std::string TEnvironmentWrapper::ExecutablePath() {
-  return FTarget.ExecutablePath();
-}
+std::string TEnvironmentWrapper::ExecutablePath() { return FTarget.ExecutablePath(); }
 
-void TEnvironmentWrapper::RestrictToFirstProcessor() {
-  FTarget.RestrictToFirstProcessor();
-}
+void TEnvironmentWrapper::RestrictToFirstProcessor() { FTarget.RestrictToFirstProcessor(); }
 
-std::uint64_t TEnvironmentWrapper::TickCount() {
-  return FTarget.TickCount();
-}
+std::uint64_t TEnvironmentWrapper::TickCount() { return FTarget.TickCount(); }
 
-std::int64_t TEnvironmentWrapper::CurrentTime() {
-  return FTarget.CurrentTime();
-}
+std::int64_t TEnvironmentWrapper::CurrentTime() { return FTarget.CurrentTime(); }
 
 std::optional<std::string> TEnvironmentWrapper::Variable(const std::string& name) {
   return FTarget.Variable(name);
@@ -136,25 +111,15 @@ TStatus TEnvironmentWrapper::SetVariable(const std::string& name, const std::str
   return FTarget.SetVariable(name, value);
 }
 
-std::vector<std::string> TEnvironmentWrapper::Variables() {
-  return FTarget.Variables();
-}
+std::vector<std::string> TEnvironmentWrapper::Variables() { return FTarget.Variables(); }
 
-IRegistry& TEnvironmentWrapper::Registry() {
-  return FTarget.Registry();
-}
+IRegistry& TEnvironmentWrapper::Registry() { return FTarget.Registry(); }
 
-TSystemFacts& TEnvironmentWrapper::Facts() {
-  return FTarget.Facts();
-}
+TSystemFacts& TEnvironmentWrapper::Facts() { return FTarget.Facts(); }
 
-ISpecialFolders& TEnvironmentWrapper::Folders() {
-  return FTarget.Folders();
-}
+ISpecialFolders& TEnvironmentWrapper::Folders() { return FTarget.Folders(); }
 
-ISystemRestart& TEnvironmentWrapper::Restart() {
-  return FTarget.Restart();
-}
+ISystemRestart& TEnvironmentWrapper::Restart() { return FTarget.Restart(); }
 
 bool PathExists(IEnvironment& environment, const std::string& path) {
   return !path.empty() && environment.FileInfo(path, false).Exists();

@@ -195,7 +195,8 @@ public:
   TStatus WriteFile(const std::string& path, const std::string& bytes, std::uint32_t permissions) override;
   TStatus AppendFile(const std::string& path, const std::string& bytes) override;
   TStatus CreateExclusiveFile(const std::string& path, std::uint32_t permissions) override;
-  TStatus ReplaceFile(const std::string& path, const std::string& bytes, const std::string& temporaryPath) override;
+  TStatus ReplaceFile(const std::string& path, const std::string& bytes,
+                      const std::string& temporaryPath) override;
   TStatus CopyFile(const std::string& source, const std::string& destination) override;
   TStatus RemoveFile(const std::string& path) override;
   TStatus Rename(const std::string& from, const std::string& to) override;
@@ -237,8 +238,8 @@ private:
 
 // Whether a file, folder or link is at `path` (links not followed).
 bool PathExists(IEnvironment& environment, const std::string& path);
-bool IsFile(IEnvironment& environment, const std::string& path);      // a file, links followed
-bool IsFolder(IEnvironment& environment, const std::string& path);    // a folder, links followed
+bool IsFile(IEnvironment& environment, const std::string& path);    // a file, links followed
+bool IsFolder(IEnvironment& environment, const std::string& path);  // a folder, links followed
 
 // Creates `<folder><stem><extension>`, or `<folder><stem><n><extension>` for the smallest n from 1
 // whose name is free, empty with exclusive creation and mode 0600; `path` receives the name.

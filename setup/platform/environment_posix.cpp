@@ -36,17 +36,30 @@ TStatus FromErrno(int error, const std::string& what) {
   TStatusCode code = TStatusCode::Failed;
   switch (error) {
     case ENOENT:
-    case ENOTDIR: code = TStatusCode::NotFound; break;
-    case EEXIST: code = TStatusCode::AlreadyExists; break;
+    case ENOTDIR:
+      code = TStatusCode::NotFound;
+      break;
+    case EEXIST:
+      code = TStatusCode::AlreadyExists;
+      break;
     case EACCES:
     case EPERM:
-    case EROFS: code = TStatusCode::AccessDenied; break;
+    case EROFS:
+      code = TStatusCode::AccessDenied;
+      break;
     case ENOSPC:
-    case EDQUOT: code = TStatusCode::NoSpace; break;
+    case EDQUOT:
+      code = TStatusCode::NoSpace;
+      break;
     case ENOTTY:
-    case EOPNOTSUPP: code = TStatusCode::NotSupported; break;
-    case EINVAL: code = TStatusCode::InvalidArgument; break;
-    default: break;
+    case EOPNOTSUPP:
+      code = TStatusCode::NotSupported;
+      break;
+    case EINVAL:
+      code = TStatusCode::InvalidArgument;
+      break;
+    default:
+      break;
   }
   return TStatus::Error(code, what + ": " + std::strerror(error));
 }
@@ -128,7 +141,8 @@ void RemoveBelow(int folder) {
   }
   std::vector<std::string> names;
   while (struct dirent* entry = ::readdir(dir)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.push_back(entry->d_name);
   }
   ::closedir(dir);
   for (const std::string& name : names) {
@@ -253,8 +267,8 @@ public:
     if (fd.Get() < 0) return FromErrno(errno, "Cannot read " + path);
     char buffer[65536];
     while (size > 0) {
-      ssize_t n = ::pread(fd.Get(), buffer, std::min<std::uint64_t>(size, sizeof buffer),
-                          static_cast<off_t>(offset));
+      ssize_t n =
+          ::pread(fd.Get(), buffer, std::min<std::uint64_t>(size, sizeof buffer), static_cast<off_t>(offset));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return FromErrno(errno, "Cannot read " + path);
       if (n == 0) break;
@@ -299,7 +313,8 @@ public:
     return {};
   }
 
-  TStatus ReplaceFile(const std::string& path, const std::string& bytes, const std::string& temporaryPath) override {
+  TStatus ReplaceFile(const std::string& path, const std::string& bytes,
+                      const std::string& temporaryPath) override {
     TDescriptor fd(::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (fd.Get() < 0) return FromErrno(errno, "Cannot write " + temporaryPath);
     auto fail = [&](const std::string& what) {
@@ -322,7 +337,8 @@ public:
     if (in.Get() < 0) return FromErrno(errno, "Cannot read " + source);
     struct stat info {};
     if (::fstat(in.Get(), &info) != 0) return FromErrno(errno, "Cannot read " + source);
-    TDescriptor out(::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777));
+    TDescriptor out(
+        ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777));
     if (out.Get() < 0) return FromErrno(errno, "Cannot write " + destination);
     char buffer[65536];
     for (;;) {
@@ -354,7 +370,8 @@ public:
   }
 
   TStatus Rename(const std::string& from, const std::string& to) override {
-    if (::rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, "Cannot rename " + from + " to " + to);
+    if (::rename(from.c_str(), to.c_str()) != 0)
+      return FromErrno(errno, "Cannot rename " + from + " to " + to);
     return {};
   }
 
@@ -376,7 +393,8 @@ public:
       if (at == std::string::npos) break;
     }
     if (::stat(trimmed.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      return TStatus::Error(TStatusCode::AlreadyExists, "Cannot create the folder " + trimmed + ": a file has its name");
+      return TStatus::Error(TStatusCode::AlreadyExists,
+                            "Cannot create the folder " + trimmed + ": a file has its name");
     }
     return {};
   }
@@ -423,7 +441,8 @@ public:
   TStatus AddPermissions(const std::string& path, std::uint32_t permissions) override {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return FromErrno(errno, "Cannot change " + path);
-    if (::chmod(path.c_str(), (info.st_mode & 07777) | permissions) != 0) return FromErrno(errno, "Cannot change " + path);
+    if (::chmod(path.c_str(), (info.st_mode & 07777) | permissions) != 0)
+      return FromErrno(errno, "Cannot change " + path);
     return {};
   }
 
@@ -523,7 +542,8 @@ public:
 
   void KeepOnInterrupt(const std::string& path) override {
     std::lock_guard lock(GInterruptMutex);
-    GInterruptPaths.erase(std::remove(GInterruptPaths.begin(), GInterruptPaths.end(), path), GInterruptPaths.end());
+    GInterruptPaths.erase(std::remove(GInterruptPaths.begin(), GInterruptPaths.end(), path),
+                          GInterruptPaths.end());
   }
 
   TStatus LoadLibrary(const std::string& path, std::unique_ptr<ILibrary>& library) override {
@@ -541,8 +561,9 @@ public:
   std::string ExecutablePath() override {
     char buffer[4096];
     ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
-    return n > 0 && static_cast<std::size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<std::size_t>(n))
-                                                                 : std::string();
+    return n > 0 && static_cast<std::size_t>(n) < sizeof buffer
+               ? std::string(buffer, static_cast<std::size_t>(n))
+               : std::string();
   }
 
   void RestrictToFirstProcessor() override {

@@ -173,7 +173,8 @@ TEST_F(PosixEnvironmentTest, ProgramsRunWithoutAShell) {
   ASSERT_TRUE(Env().RunProgram({{"sh", "-c", "exit 3"}, {}}, code).Ok());
   EXPECT_EQ(code, 3);
   // Arguments reach the program as they are: no shell sees "$HOME" or ">".
-  ASSERT_TRUE(Env().RunProgram({{"sh", "-c", "printf %s \"$0\" > out", "$HOME >x"}, FTemp.Path()}, code).Ok());
+  ASSERT_TRUE(
+      Env().RunProgram({{"sh", "-c", "printf %s \"$0\" > out", "$HOME >x"}, FTemp.Path()}, code).Ok());
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(Path("out")), "$HOME >x");
   ASSERT_TRUE(Env().RunProgram({{"sh", "-c", "kill -TERM $$"}, {}}, code).Ok());

@@ -9,8 +9,8 @@ std::optional<std::string> IRegistry::ReadString(THive hive, const std::string& 
   return value.AsText();
 }
 
-std::optional<std::uint64_t> IRegistry::ReadNumber(THive hive, const std::string& key, const std::string& name,
-                                                   TRegView view) {
+std::optional<std::uint64_t> IRegistry::ReadNumber(THive hive, const std::string& key,
+                                                   const std::string& name, TRegView view) {
   TRegValue value;
   if (!ReadValue(hive, key, name, value, view).Ok()) return std::nullopt;
   return value.AsNumber();

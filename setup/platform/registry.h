@@ -47,8 +47,8 @@ public:
                                                TRegView view = TRegView::Native) = 0;
 
   // NotFound when the key or the value does not exist (also the default value never written).
-  virtual TRegStatus ReadValue(THive hive, const std::string& key, const std::string& name,
-                               TRegValue& value, TRegView view = TRegView::Native) = 0;
+  virtual TRegStatus ReadValue(THive hive, const std::string& key, const std::string& name, TRegValue& value,
+                               TRegView view = TRegView::Native) = 0;
   // Creates the key when missing and creates or replaces the value (value.Name is ignored; the
   // name of a replaced value keeps its first letter case).
   virtual TRegStatus WriteValue(THive hive, const std::string& key, const std::string& name,

@@ -30,14 +30,17 @@ bool PrepareHiveFile(const std::string& path, bool writable, bool shared, std::s
   std::error_code ec;
   fs::path folder = fs::path(path).parent_path();
   std::vector<fs::path> made;
-  for (fs::path at = folder; !at.empty() && at != at.parent_path() && !fs::exists(at, ec); at = at.parent_path()) {
+  for (fs::path at = folder; !at.empty() && at != at.parent_path() && !fs::exists(at, ec);
+       at = at.parent_path()) {
     made.push_back(at);
   }
   if (!folder.empty()) fs::create_directories(folder, ec);
   if (shared) {
     for (const fs::path& at : made) {
-      fs::permissions(at, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec, ec);
+      fs::permissions(at,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec,
+                      ec);
     }
   }
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, shared ? 0644 : 0600);

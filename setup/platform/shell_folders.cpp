@@ -35,7 +35,8 @@ std::string TLinuxSpecialFolders::UserDir(const std::string& name) const {
     at = end + 1;
     if (line.rfind(key, 0) != 0) continue;
     std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
     if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
     if (value.empty() || value[0] != '/') return "";
     return WithTrailingSlash(value);

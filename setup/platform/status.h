@@ -9,13 +9,13 @@ namespace setup {
 
 enum class TStatusCode {
   Ok,
-  NotFound,        // the file, folder, program or symbol does not exist
-  AlreadyExists,   // exclusive creation found the name taken
+  NotFound,       // the file, folder, program or symbol does not exist
+  AlreadyExists,  // exclusive creation found the name taken
   AccessDenied,
-  NoSpace,         // the disk (or the user's quota) is full
-  NotSupported,    // the system or the file system offers no such service
+  NoSpace,       // the disk (or the user's quota) is full
+  NotSupported,  // the system or the file system offers no such service
   InvalidArgument,
-  Failed,          // any other failure
+  Failed,  // any other failure
 };
 
 class TStatus {

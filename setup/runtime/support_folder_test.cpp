@@ -39,8 +39,8 @@ TEST_F(SupportFolderTest, FailsWhenTheTemporaryFolderIsMissing) {
     CreateSupportFolder(FEnvironment, Temp() + "missing/");
     FAIL() << "made a support folder in a missing folder";
   } catch (const ESetupError& error) {
-    EXPECT_EQ(std::string(error.what()), "Cannot create the support folder: Cannot create the folder " + Temp() +
-                                             "missing/wdm1: No such file or directory");
+    EXPECT_EQ(std::string(error.what()), "Cannot create the support folder: Cannot create the folder " +
+                                             Temp() + "missing/wdm1: No such file or directory");
   }
 }
 

@@ -35,6 +35,8 @@ void TRecordingHostWindow::StopBalloonTimer() {
   BalloonExpired = nullptr;
 }
 
-void TRecordingHostWindow::SetTrayActivated(std::function<void()> activated) { Activated = std::move(activated); }
+void TRecordingHostWindow::SetTrayActivated(std::function<void()> activated) {
+  Activated = std::move(activated);
+}
 
 }  // namespace setup::testing

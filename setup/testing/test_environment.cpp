@@ -5,8 +5,8 @@
 namespace setup::testing {
 
 TTestEnvironment::TTestEnvironment() : TEnvironmentWrapper(*FSystem), FFolders(*this) {
-  for (const char* folder : {"tmp", "home/Documents", "home/Desktop", "home/.local/share", "home/.config", "registry",
-                             "common", "programs"}) {
+  for (const char* folder : {"tmp", "home/Documents", "home/Desktop", "home/.local/share", "home/.config",
+                             "registry", "common", "programs"}) {
     Temp.Folder(folder);
   }
   FVariables["TMPDIR"] = Path("tmp");
@@ -60,7 +60,8 @@ void TTestEnvironment::RemoveOnInterrupt(const std::string& path) {
 
 void TTestEnvironment::KeepOnInterrupt(const std::string& path) {
   std::lock_guard lock(FLock);
-  FInterruptPaths.erase(std::remove(FInterruptPaths.begin(), FInterruptPaths.end(), path), FInterruptPaths.end());
+  FInterruptPaths.erase(std::remove(FInterruptPaths.begin(), FInterruptPaths.end(), path),
+                        FInterruptPaths.end());
 }
 
 std::vector<std::string> TTestEnvironment::InterruptPaths() const {

@@ -98,7 +98,8 @@ public:
 
   TStatus WriteFile(const std::string& path, const std::string& bytes, std::uint32_t permissions) override;
   TStatus AppendFile(const std::string& path, const std::string& bytes) override;
-  TStatus ReplaceFile(const std::string& path, const std::string& bytes, const std::string& temporaryPath) override;
+  TStatus ReplaceFile(const std::string& path, const std::string& bytes,
+                      const std::string& temporaryPath) override;
   TStatus CopyFile(const std::string& source, const std::string& destination) override;
 
   std::atomic<bool> DiskFull{false};
