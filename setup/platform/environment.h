@@ -74,7 +74,8 @@ public:
   virtual TStatus ReadFileRange(const std::string& path, std::uint64_t offset, std::uint64_t size,
                                 std::string& bytes) = 0;
   // Creates or replaces the file with `bytes` (new files get `permissions`, less the umask).
-  // On failure the file is removed: a file cut off half-way is never left behind.
+  // On failure the file is removed: a file cut off half-way is never left behind (a device or a
+  // pipe written to stays).
   virtual TStatus WriteFile(const std::string& path, const std::string& bytes,
                             std::uint32_t permissions = 0644) = 0;
   // Appends `bytes`, creating the file when missing. On failure the file is cut back to the
