@@ -48,9 +48,9 @@ TEST(CommandLineTest, NameValueArguments) {
 }
 
 TEST(CommandLineTest, AnswerFileSelectsTheHeadlessInterface) {
-  TCommandLine line = Parse({"/Answers=/tmp/Answers.txt", "/s"});
+  TCommandLine line = Parse({"/Answers=/answers/Answers.txt", "/s"});
   EXPECT_TRUE(line.Headless);
-  EXPECT_EQ(line.AnswerFile, "/tmp/Answers.txt");
+  EXPECT_EQ(line.AnswerFile, "/answers/Answers.txt");
   EXPECT_TRUE(line.Silent);
   EXPECT_EQ(line.LogFile, "");
   EXPECT_FALSE(Parse({"/s"}).Headless);

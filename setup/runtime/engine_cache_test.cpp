@@ -89,7 +89,7 @@ protected:
 
   std::string Common() const { return (FRoot / "common").string() + "/"; }
   std::string Local() const { return (FRoot / "local").string() + "/"; }
-  std::string Database() const { return "/tmp/wdm1/demo.msi"; }
+  std::string Database() const { return FEnvironment.Path("tmp/wdm1/demo.msi"); }
 
   TCacheEnvironment FEnvironment;
   testing::TFaultInjectionEnvironment FFaults{FEnvironment};

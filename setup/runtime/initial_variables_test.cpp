@@ -27,8 +27,8 @@ protected:
   void SetUp() override {
     FState.ExecutablePath = "/media/cd/setup";
     FState.EngineFolder = "/media/cd/";
-    FState.TempFolder = "/tmp/";
-    FState.SupportFolder = "/tmp/wdm1/";
+    FState.TempFolder = "/temp/";
+    FState.SupportFolder = "/temp/wdm1/";
     FState.LogFileName = "/var/log/setup.txt";
     FState.PackagePath = "/home/u/Downloads/package.run";
     FState.PolicyPath = "\\\\server\\policies\\p.dat";
@@ -64,7 +64,7 @@ TEST_F(InitialVariablesTest, BothPhasesInOrder) {
   EXPECT_FALSE(FStore.Exists("TITLE"));  // not before the cache step
 
   FStore.SetValue("TARGETDIR", "/opt/Scrivet/");  // as the cache step does
-  DefineInitializationVariables(FStore, FProduct, FState, FFacts, "/tmp/wdm1/setup.msi");
+  DefineInitializationVariables(FStore, FProduct, FState, FFacts, "/temp/wdm1/setup.msi");
   const std::pair<const char*, const char*> rows[] = {
       {"TARGETDIR", "/opt/Scrivet/"}, {"STARTMENU", "Scrivet"}, {"DRAV_TIMEOUT", "10"},
       {"DRAV_COMPRESS_INSTALLER_CACHE", "TRUE"}, {"DRAV_DISABLE_ROLLBACK", "FALSE"},
@@ -79,8 +79,8 @@ TEST_F(InitialVariablesTest, BothPhasesInOrder) {
       {"NEWLINE", "\r\n"}, {"MINIMUM", "FALSE"}, {"PERSONALIZED", "FALSE"}, {"MODIFY", "TRUE"},
       {"REPAIR", "FALSE"}, {"REMOVE", "FALSE"}, {"ROOTDIR", "/media/cd/"}, {"TITLE", "Scrivet"},
       {"COMPANY", "Brenholt"}, {"ADVERTISE", "FALSE"}, {"DATE", "12/13/26"}, {"TIME", "01:02:03"},
-      {"TEMPDIR", "/tmp/"}, {"ABORTONERROR", "TRUE"}, {"ABORTEDONERROR", "FALSE"},
-      {"SAVEDATA", "FALSE"}, {"SUPPORTDIR", "/tmp/wdm1/"}, {"MSIFILE", "/tmp/wdm1/setup.msi"},
+      {"TEMPDIR", "/temp/"}, {"ABORTONERROR", "TRUE"}, {"ABORTEDONERROR", "FALSE"},
+      {"SAVEDATA", "FALSE"}, {"SUPPORTDIR", "/temp/wdm1/"}, {"MSIFILE", "/temp/wdm1/setup.msi"},
   };
   for (const auto& [name, value] : rows) {
     EXPECT_TRUE(FStore.Exists(name)) << name;
