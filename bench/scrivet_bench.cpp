@@ -12,6 +12,13 @@
 //   FILEDECODEBASE64   against  base64 -d
 //   FILEROWDIVIDE -c 10 against split -n l/10
 //   TOKENFOUND         against  grep -F -o -f tokens file | sort -u
+// and the demanding cases (skipped with --no-demanding):
+//   FILEROWDIVIDE -c 4 on 100 MB of empty lines and on the output of `seq 1 40000000`
+//                      against  split -n l/4 (peak memory at most 1.5 x the input; time shown,
+//                      not judged: every LF is written as CR LF, up to twice the bytes split copies)
+//   TOKENFOUND, 1,000,000 tokens (about 17 MB) against a 13-byte file, and with -t and -s swapped
+//                      (30 MB of the log as tokens, the token file searched)
+//                      against  grep -F -f (no more time and no more memory than grep)
 // Every command runs in a process of its own (this program, re-started with --child), so wall
 // time, processor time and peak memory (from wait4) are measured alike for both sides. Prints the
 // times, the ratios and the peak memory, and exits with 1 when a target is missed. The targets are
@@ -209,9 +216,34 @@ struct TRow {
   std::string Name;
   TMeasure Ours;
   TMeasure Theirs;
-  double TargetRatio;  // ours / theirs must be at most this
-  bool CheckMemory;
+  double TargetRatio;  // ours / theirs must be at most this (0: time not judged)
+  bool CheckMemory;    // peak memory at most MaxPeakOfInput x the input
+  double InputKb = 0;
+  double MaxPeakOfInput = 3.0;
+  bool PeakAtMostTool = false;  // peak memory at most the tool's
 };
+
+// 100 MB of empty lines.
+void GenerateEmptyLines(const std::string& name, size_t megabytes) {
+  std::ofstream out(name, std::ios::binary);
+  std::string block(1 << 20, '\n');
+  for (size_t i = 0; i < megabytes; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+}
+
+// The numbers 1 to `last`, one per line, as `seq` writes them.
+void GenerateSequence(const std::string& name, size_t last) {
+  FILE* out = std::fopen(name.c_str(), "wb");
+  std::vector<char> buffer(4 << 20);
+  std::setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+  for (size_t i = 1; i <= last; ++i) std::fprintf(out, "%zu\n", i);
+  std::fclose(out);
+}
+
+// `count` distinct tokens of 17 bytes on average (a word, "_", a number).
+void GenerateManyTokens(const std::string& name, size_t count) {
+  std::ofstream out(name, std::ios::binary);
+  for (size_t i = 0; i < count; ++i) out << RandomWord(5, 12) << "_" << i << "\n";
+}
 
 }  // namespace
 
@@ -225,6 +257,7 @@ int main(int argc, char** argv) {
   int repeat = 3;
   bool keep = false;
   bool generateOnly = false;
+  bool demanding = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--dir" && i + 1 < argc) folder = argv[++i];
@@ -233,8 +266,10 @@ int main(int argc, char** argv) {
     else if (a == "--repeat" && i + 1 < argc) repeat = std::max(1, std::stoi(argv[++i]));
     else if (a == "--keep") keep = true;
     else if (a == "--generate-only") generateOnly = keep = true;
+    else if (a == "--no-demanding") demanding = false;
     else {
-      std::cerr << "usage: scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep] [--generate-only]\n";
+      std::cerr << "usage: scrivet_bench [--dir FOLDER] [--size-mb N] [--tokens N] [--repeat N] [--keep] "
+                   "[--generate-only] [--no-demanding]\n";
       return 2;
     }
   }
@@ -265,10 +300,10 @@ int main(int argc, char** argv) {
   auto better = [](TMeasure& best, const TMeasure& m) {
     if (best.Seconds == 0 || m.Seconds < best.Seconds) best = m;
   };
-  std::vector<TRow> rows = {{"Base64 encode", {}, {}, 1.0, true},
-                            {"Base64 decode", {}, {}, 1.0, true},
-                            {"Row division into 10", {}, {}, 1.5, true},
-                            {"Token search, 10,000 tokens", {}, {}, 0.1, false}};
+  std::vector<TRow> rows = {{"Base64 encode", {}, {}, 1.0, true, inputKb},
+                            {"Base64 decode", {}, {}, 1.0, true, inputKb},
+                            {"Row division into 10", {}, {}, 1.5, true, inputKb},
+                            {"Token search, 10,000 tokens", {}, {}, 0.1, false, inputKb}};
   std::filesystem::create_directories(folder + "/split");
   std::filesystem::create_directories(folder + "/pieces");
   std::string pieceSource = folder + "/pieces/big.log";
@@ -298,6 +333,67 @@ int main(int argc, char** argv) {
          [&] { return ours("TOKENFOUND -t " + tokenName + " -s " + logName + " -o " + folder + "/metrics.txt"); });
   }
 
+  if (demanding) {
+    std::cout << "Generating the demanding cases ...\n";
+    const std::string empty = folder + "/short/empty.txt";
+    const std::string sequence = folder + "/short/seq.txt";
+    const std::string manyTokens = folder + "/many/tokens.txt";
+    const std::string small = folder + "/many/small.txt";
+    const std::string swapped = folder + "/many/log30.txt";
+    std::filesystem::create_directories(folder + "/short/split");
+    std::filesystem::create_directories(folder + "/many");
+    GenerateEmptyLines(empty, 100);
+    GenerateSequence(sequence, 40000000);
+    GenerateManyTokens(manyTokens, 1000000);
+    std::ofstream(small, std::ios::binary) << "hello world\n\n";
+    {
+      // The first 30 MB of the log, as whole lines.
+      std::ifstream in(logName, std::ios::binary);
+      std::ofstream out(swapped, std::ios::binary);
+      std::string text;
+      size_t size = 0;
+      while (size < (30u << 20) && std::getline(in, text)) {
+        out << text << "\n";
+        size += text.size() + 1;
+      }
+    }
+    for (const std::string& name : {empty, sequence, manyTokens, swapped}) WarmCache(name);
+    auto kb = [](const std::string& name) { return static_cast<double>(std::filesystem::file_size(name)) / 1024.0; };
+    size_t first = rows.size();
+    // Judged on memory: every LF of these sources becomes CR LF, so the pieces are up to twice the
+    // bytes that split copies.
+    rows.push_back({"Row division, empty lines", {}, {}, 0, true, kb(empty), 1.5});
+    rows.push_back({"Row division, seq 1..40M", {}, {}, 0, true, kb(sequence), 1.5});
+    rows.push_back({"Token search, 1M tokens", {}, {}, 1.0, false, kb(manyTokens), 0, true});
+    rows.push_back({"Token search, -t/-s swapped", {}, {}, 1.0, false, kb(swapped), 0, true});
+    for (int r = 0; r < repeat; ++r) {
+      bool toolFirst = r % 2 == 0;
+      auto pair = [&](TRow& row, const std::function<TMeasure()>& tool, const std::function<TMeasure()>& scrivet) {
+        if (toolFirst) better(row.Theirs, tool());
+        better(row.Ours, scrivet());
+        if (!toolFirst) better(row.Theirs, tool());
+      };
+      for (const std::string& source : {empty, sequence}) {
+        TRow& row = rows[first + (source == empty ? 0 : 1)];
+        pair(row, [&] { return Spawn({"split", "-n", "l/4", source, folder + "/short/split/piece"}, "/dev/null"); },
+             [&] { return ours("FILEROWDIVIDE -f " + source + " -c 4"); });
+      }
+      pair(rows[first + 2], [&] { return Spawn({"grep", "-F", "-f", manyTokens, small}, folder + "/many/grep1.txt"); },
+           [&] { return ours("TOKENFOUND -t " + manyTokens + " -s " + small + " -o " + folder + "/many/m1.txt"); });
+      pair(rows[first + 3], [&] { return Spawn({"grep", "-F", "-f", swapped, manyTokens}, folder + "/many/grep2.txt"); },
+           [&] { return ours("TOKENFOUND -t " + swapped + " -s " + manyTokens + " -o " + folder + "/many/m2.txt"); });
+    }
+    // grep finds nothing in these cases and says so with status 1.
+    for (size_t i = first + 2; i < rows.size(); ++i) {
+      if (rows[i].Theirs.Status == 1) rows[i].Theirs.Status = 0;
+    }
+    if (!keep) {
+      std::error_code error;
+      std::filesystem::remove_all(folder + "/short", error);
+      std::filesystem::remove_all(folder + "/many", error);
+    }
+  }
+
   bool ok = true;
   if (!SameBytes(folder + "/scrivet.dec", logName)) {
     std::cout << "FAIL: the decoded file differs from the original\n";
@@ -320,18 +416,20 @@ int main(int argc, char** argv) {
 
   std::printf("\nInput: %.0f MB, %zu tokens (%s; grep, case-sensitive, printed %zu distinct matches)\n",
               inputKb / 1024.0, tokenCount, foundLine.c_str(), grepLines);
-  std::printf("%-28s %9s %9s %7s %7s %9s %9s %7s %9s %10s\n", "command", "scrivet s", "tool s", "ratio",
-              "target", "scr. cpu", "tool cpu", "cpu rt", "peak MB", "peak/input");
+  std::printf("%-28s %9s %9s %7s %7s %9s %9s %7s %9s %10s %9s\n", "command", "scrivet s", "tool s", "ratio",
+              "target", "scr. cpu", "tool cpu", "cpu rt", "peak MB", "peak/input", "tool MB");
   for (const TRow& row : rows) {
     double ratio = row.Ours.Seconds / row.Theirs.Seconds;
-    double peakRatio = static_cast<double>(row.Ours.PeakKb) / inputKb;
-    bool timeOk = ratio <= row.TargetRatio && row.Ours.Status == 0;
-    bool memoryOk = !row.CheckMemory || peakRatio <= 3.0;
+    double peakRatio = static_cast<double>(row.Ours.PeakKb) / row.InputKb;
+    bool timeOk = (row.TargetRatio <= 0 || ratio <= row.TargetRatio) && row.Ours.Status == 0;
+    bool memoryOk = (!row.CheckMemory || peakRatio <= row.MaxPeakOfInput) &&
+                    (!row.PeakAtMostTool || row.Ours.PeakKb <= row.Theirs.PeakKb);
     ok = ok && timeOk && memoryOk;
-    std::printf("%-28s %9.3f %9.3f %7.3f %7.2f %9.3f %9.3f %7.3f %9.1f %10.2f  %s\n", row.Name.c_str(),
+    std::printf("%-28s %9.3f %9.3f %7.3f %7.2f %9.3f %9.3f %7.3f %9.1f %10.2f %9.1f  %s\n", row.Name.c_str(),
                 row.Ours.Seconds, row.Theirs.Seconds, ratio, row.TargetRatio, row.Ours.CpuSeconds,
                 row.Theirs.CpuSeconds, row.Ours.CpuSeconds / row.Theirs.CpuSeconds,
                 static_cast<double>(row.Ours.PeakKb) / 1024.0, peakRatio,
+                static_cast<double>(row.Theirs.PeakKb) / 1024.0,
                 timeOk && memoryOk ? "ok" : (row.Ours.Status != 0 ? "FAILED TO RUN" : "MISSED"));
   }
   if (!keep) {

@@ -5,7 +5,7 @@
 #       .cpp files in DIR and, when DIR holds *_test.cpp files, the test program NAME_tests,
 #       registered with CTest. Tests link GoogleTest's main unless DIR has a test_main.cpp of its
 #       own (a test_support.cpp beside it is linked into the tests only). QT marks a window layer:
-#       moc runs on it, its tests get Qt Test and the offscreen platform, and without the Qt build
+#       moc runs on it, its tests run on the offscreen platform, and without the Qt build
 #       (SCRIVET_BUILD_GUI OFF) the folder is left out.
 #
 #   scrivet_program(NAME DIR [DEPS ...] [QT_DEPS ...])
@@ -81,7 +81,6 @@ function(scrivet_module name dir)
     set(test_environment)
     if(M_QT)
       set_target_properties(${name}_tests PROPERTIES AUTOMOC ON)
-      target_link_libraries(${name}_tests PRIVATE Qt6::Test)
       set(test_environment "QT_QPA_PLATFORM=offscreen")
     endif()
     gtest_discover_tests(${name}_tests

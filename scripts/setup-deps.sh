@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libarchive-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev libssl-dev
   xvfb xauth zip unzip coreutils time ccache
+  libxcb1-dev
+  dpkg-dev lintian desktop-file-utils shared-mime-info
 )
 
 missing=()

@@ -1,5 +1,8 @@
 #include "scrivet/engine/application_startup.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <climits>
@@ -30,8 +33,16 @@ std::string ReplacePercentS(const std::string& pattern, const std::string& value
 }  // namespace
 
 std::string ProgramFilePath(const std::string& argument0) {
-  if (argument0.find('/') != std::string::npos) return ExpandFileName(argument0);
   char buffer[PATH_MAX];
+  if (argument0.find('/') != std::string::npos) {
+    // Started through a link (such as /usr/bin/scrivet): the program's folder is that of the file
+    // the link leads to, where its help pages lie.
+    struct stat link {};
+    if (lstat(argument0.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && realpath(argument0.c_str(), buffer) != nullptr) {
+      return buffer;
+    }
+    return ExpandFileName(argument0);
+  }
   ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
   if (length <= 0) return ExpandFileName(argument0);
   return std::string(buffer, static_cast<size_t>(length));

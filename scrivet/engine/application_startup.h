@@ -29,8 +29,8 @@ class TDataModule_ApplicationStartup {
   std::optional<std::string> FDateOrder;
 };
 
-// The running program's own file: `argument0` made absolute when it holds a "/", else the file the
-// system names for this process.
+// The running program's own file: `argument0` made absolute when it holds a "/" (the file it leads
+// to when it is a symbolic link), else the file the system names for this process.
 std::string ProgramFilePath(const std::string& argument0);
 
 }  // namespace scrivet

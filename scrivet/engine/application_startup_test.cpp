@@ -8,9 +8,10 @@
 #include "scrivet/engine/application_global.h"
 #include "scrivet/engine/date_format.h"
 #include "scrivet/engine/file_util_lib.h"
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/engine/version_information.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -35,7 +36,7 @@ class ApplicationStartupTest : public testing::Test {
 
   TFormatSettings FSaved;
   TScopedTraceRecording FTrace;
-  TTestFolder FFolder;
+  TTempFolder FFolder;
 };
 
 TEST_F(ApplicationStartupTest, SetsTheFoldersAndCreatesTheConfigurationFolder) {
@@ -75,7 +76,7 @@ TEST_F(ApplicationStartupTest, AFolderThatCannotBeMadeIsOnlyTraced) {
 }
 
 TEST(XdgSpecialFoldersTest, MapsWindowsFoldersOntoXdg) {
-  TTestFolder folder;
+  TTempFolder folder;
   std::string savedConfig = getenv("XDG_CONFIG_HOME") ? getenv("XDG_CONFIG_HOME") : "";
   setenv("XDG_CONFIG_HOME", (folder.Path() + "/").c_str(), 1);
   TXdgSpecialFolders folders;

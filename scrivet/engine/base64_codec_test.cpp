@@ -6,8 +6,9 @@
 #include <string>
 
 #include "scrivet/engine/base64_file.h"
-#include "scrivet/engine/in_out_error.h"
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/platform/in_out_error.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 
 namespace scrivet {
 namespace {
@@ -88,7 +89,7 @@ TEST(Base64CodecTest, DecoderFedInPiecesMatchesWholeDecoding) {
 }
 
 TEST(Base64FileTest, FilesRoundTripAcrossBlockBoundaries) {
-  TTestFolder folder;
+  TTempFolder folder;
   // Sizes around the encoder's block (32768 lines of 57 bytes) and a whole multiple of 57.
   for (size_t size : {size_t{0}, size_t{57} * 32768, size_t{57} * 32768 + 1, size_t{3000001}}) {
     std::string bytes = Bytes(size, static_cast<unsigned>(size));
@@ -102,7 +103,7 @@ TEST(Base64FileTest, FilesRoundTripAcrossBlockBoundaries) {
 }
 
 TEST(Base64FileTest, UnreadableInputRaisesBeforeTheOutputIsCreated) {
-  TTestFolder folder;
+  TTempFolder folder;
   EXPECT_THROW(EncodeFileBase64ToFile(folder / "missing", folder / "out"), EInOutError);
   EXPECT_FALSE(PathExists(folder / "out"));
   folder.Write("in", "abc");

@@ -1,4 +1,5 @@
 #include "scrivet/engine/execute_command_list.h"
+#include "scrivet/testing/temp_folder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "scrivet/engine/code_page.h"
-#include "scrivet/platform/recording_message_box.h"
-#include "scrivet/platform/recording_progress_indicator.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/recording_message_box.h"
+#include "scrivet/testing/recording_progress_indicator.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -287,11 +288,8 @@ TEST_F(ExecuteCommandListTest, RunTracesItsOperationsInOrder) {
 
 TEST_F(ExecuteCommandListTest, ErrorInAProcessorEndsTheRunWithoutClosingBox) {
   // A source shorter than two bytes cannot be divided: the processor raises an input/output error.
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("scrivet_runner_test_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  const std::string empty = (folder / "empty.txt").string();
-  std::ofstream(empty).close();
+  TTempFolder folder;
+  const std::string empty = folder.Write("empty.txt", "");
   {
     TExecuteCommandList runner({"note", "FILEROWDIVIDE -f \"" + empty + "\" -c 2", "TOKENFOUND -x 1 -x 2", "note"},
                                FContext);
@@ -304,7 +302,6 @@ TEST_F(ExecuteCommandListTest, ErrorInAProcessorEndsTheRunWithoutClosingBox) {
       EXPECT_EQ(text.find("Script line with error is 3"), std::string::npos) << "later lines never run";
     }
   }
-  std::filesystem::remove_all(folder);
   EXPECT_TRUE(TraceHas("\tBEG    TExecuteCommandList.ProcessCommandFileRowDivide"));
   EXPECT_FALSE(TraceHas("\tEND    TExecuteCommandList.ProcessCommandFileRowDivide"));
   EXPECT_FALSE(TraceHas("END    TExecuteCommandList.ExecuteProcessBuffer"));

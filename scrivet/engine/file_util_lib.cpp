@@ -95,20 +95,33 @@ bool MaskMatches(const std::string& mask, const std::string& name) {
 
 bool FileNameIsValid(const std::string& name) {
   if (name.empty()) return false;
+  // A full disk or quota says nothing about the name: the name is valid, and the write that follows
+  // reports the full disk in its own words.
+  auto diskFull = [](int error) { return error == ENOSPC || error == EDQUOT; };
   int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
+    if (diskFull(errno)) return true;
     if (errno != EEXIST) return false;
     // Never replace what is there: an existing name is valid when it is a file we may write.
     return IsRegularFile(name) && access(name.c_str(), W_OK) == 0;
   }
   static const unsigned char probe[4] = {0x63, 0x00, 0x70, 0x00};
-  bool ok = write(fd, probe, sizeof probe) == static_cast<ssize_t>(sizeof probe);
-  ok = (close(fd) == 0) && ok;
+  bool ok = write(fd, probe, sizeof probe) == static_cast<ssize_t>(sizeof probe) || diskFull(errno);
+  ok = (close(fd) == 0 || diskFull(errno)) && ok;
   unlink(name.c_str());
   return ok;
 }
 
 bool FileExists(const std::string& name) { return !name.empty() && IsRegularFile(name); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  if (stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0) {
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  }
+  return ExpandFileName(a) == ExpandFileName(b);
+}
 
 bool DirectoryExists(const std::string& name) {
   struct stat info {};

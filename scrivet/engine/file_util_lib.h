@@ -32,11 +32,14 @@ bool MaskMatches(const std::string& mask, const std::string& name);
 
 // True when a file of that name can be created: creates it, writes four bytes, closes and deletes
 // it. A name that already exists is never touched: the result is then whether it is a file that
-// may be written. Raises nothing.
+// may be written. A disk or quota that is full does not make a name invalid. Raises nothing.
 bool FileNameIsValid(const std::string& name);
 
 // True when `name` names an existing regular file (a folder does not count).
 bool FileExists(const std::string& name);
+// True when `a` and `b` name one file: the same file on disk (also through links), or, when either is
+// missing, the same full name.
+bool SameFile(const std::string& a, const std::string& b);
 // True when `name` names an existing folder.
 bool DirectoryExists(const std::string& name);
 

@@ -7,8 +7,9 @@
 #include <filesystem>
 
 #include "scrivet/engine/code_page.h"
-#include "scrivet/engine/test_folder.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -33,7 +34,7 @@ class FileSearchTest : public testing::Test {
     FFolder.Write("sub.txt/inner.txt", "i");
   }
 
-  TTestFolder FFolder;
+  TTempFolder FFolder;
 };
 
 TEST_F(FileSearchTest, FolderWithOrWithoutDelimiterGivesTheSameNames) {
@@ -99,7 +100,7 @@ TEST(MaskMatchesTest, StarAndQuestionMarkOnly) {
 }
 
 TEST(FileNameIsValidTest, TrueOnlyWhereAFileCanBeMadeAndLeavesNothing) {
-  TTestFolder folder;
+  TTempFolder folder;
   EXPECT_TRUE(FileNameIsValid(folder / "new.txt"));
   EXPECT_FALSE(PathExists(folder / "new.txt"));
   EXPECT_FALSE(FileNameIsValid(folder / "No Such Folder/x.txt"));
@@ -122,7 +123,7 @@ TEST(FileNameTest, PartsOfNames) {
   EXPECT_EQ(ExpandFileName("/a/./b/../c/"), "/a/c/");
   EXPECT_EQ(ExpandFileName("/a/b/.."), "/a");
   EXPECT_EQ(ExpandFileName("/.."), "/");
-  TTestFolder folder;
+  TTempFolder folder;
   TCurrentFolder current(folder.Path());
   EXPECT_EQ(ExpandFileName("x/../y.txt"), ExpandFileName(folder.Path()) + "/y.txt");
   // ".." after a link leaves the link's target, as opening the name would.

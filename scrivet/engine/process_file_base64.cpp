@@ -1,5 +1,7 @@
 #include "scrivet/engine/process_file_base64.h"
 
+#include <map>
+
 #include <sys/stat.h>
 
 #include "scrivet/engine/base64_file.h"
@@ -60,7 +62,8 @@ std::string TProcessFileBase64::Listing() const {
 
 void TProcessFileBase64::Execute() {
   Trace().TraceBegin(TraceName("Execute"));
-  if (ValidateParameters() && AuthenticateParameters() && SequenceParameters() && OutputsSpareInputs()) {
+  if (ValidateParameters() && AuthenticateParameters() && SequenceParameters() && OutputsSpareInputs() &&
+      OutputsAreDistinct()) {
     const std::vector<std::string> inputs = FFileSearch->FFileList;
     for (const std::string& input : inputs) {
       SetInputFileName(input);
@@ -211,7 +214,9 @@ bool TProcessFileBase64::OutputsSpareInputs() {
     bool clash = ExpandFileName(name) == ExpandFileName(input) ||
                  (stat(input.c_str(), &inputInfo) == 0 && stat(name.c_str(), &outputInfo) == 0 &&
                   inputInfo.st_dev == outputInfo.st_dev && inputInfo.st_ino == outputInfo.st_ino);
-    if (clash) clashes += "    " + kQuote + input + kQuote + " -> " + kQuote + name + kQuote + kCrLf;
+    if (clash) {
+      clashes += "    " + kQuote + ExpandFileName(input) + kQuote + " -> " + kQuote + ExpandFileName(name) + kQuote + kCrLf;
+    }
   }
   if (!clashes.empty()) {
     FContext.MessageBox.Show(TMessageKind::Warning,
@@ -222,6 +227,40 @@ bool TProcessFileBase64::OutputsSpareInputs() {
   }
   Trace().TraceEnd();
   return clashes.empty();
+}
+
+bool TProcessFileBase64::OutputsAreDistinct() {
+  Trace().TraceBegin(TraceName("OutputsAreDistinct"));
+  // Two inputs whose outputs are one file ("notes.txt" and "notes.md" with "-e b64") would leave only
+  // the later conversion, and the user would not know that the earlier one was lost.
+  std::string output = FParametersList.Values("-o");
+  std::string extension = FParametersList.Values("-e");
+  std::map<std::string, std::vector<std::string>> inputsOf;
+  std::vector<std::string> order;
+  for (const std::string& input : FFileSearch->FFileList) {
+    std::string name =
+        ExpandFileName(OutputNameFor(input, FOutputIsFolder, FOutputIsFile, FExtensionGiven, output, extension));
+    auto [entry, added] = inputsOf.try_emplace(name);
+    if (added) order.push_back(name);
+    entry->second.push_back(ExpandFileName(input));
+  }
+  std::string shared;
+  for (const std::string& name : order) {
+    const std::vector<std::string>& inputs = inputsOf[name];
+    if (inputs.size() < 2) continue;
+    std::string line = "    ";
+    for (size_t i = 0; i < inputs.size(); ++i) line += (i > 0 ? ", " : "") + kQuote + inputs[i] + kQuote;
+    shared += line + " -> " + kQuote + name + kQuote + kCrLf;
+  }
+  if (!shared.empty()) {
+    FContext.MessageBox.Show(TMessageKind::Warning,
+                             "The " + kQuote + FDirection.CommandName + kQuote +
+                                 " command would write two or more of its input files into the same output file, "
+                                 "so nothing was written." +
+                                 kCrLf + kCrLf + "Input files -> the output file they would share:" + kCrLf + shared);
+  }
+  Trace().TraceEnd();
+  return shared.empty();
 }
 
 void TProcessFileBase64::SetInputFileName(const std::string& name) {
@@ -253,9 +292,9 @@ void TProcessFileBase64::ConvertFile(const std::string& name) {
   Trace().TraceBegin(TraceName(FDirection.ConvertName));
   Trace().cscDebugBox1().AddLine("FileName=" + name);
   if (FDirection.Encode) {
-    EncodeFileBase64ToFile(name, FOutputFileName);
+    EncodeFileBase64ToFile(name, FOutputFileName, FContext.Files());
   } else {
-    DecodeFileBase64ToFile(name, FOutputFileName);
+    DecodeFileBase64ToFile(name, FOutputFileName, FContext.Files());
   }
   Trace().TraceEnd();
 }

@@ -50,6 +50,8 @@ class TProcessFileBase64 {
   bool SequenceParameters();
   // Refuses the line when an input's output would be that same file.
   bool OutputsSpareInputs();
+  // Refuses, in a warning box, a line where two inputs would be converted into one output file.
+  bool OutputsAreDistinct();
   void SetInputFileName(const std::string& name);
   void SetOutputFileName();
   // Converts the file `name` into FOutputFileName.

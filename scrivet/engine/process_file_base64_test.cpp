@@ -8,10 +8,11 @@
 #include "scrivet/engine/code_page.h"
 #include "scrivet/engine/process_file_decode_base64.h"
 #include "scrivet/engine/process_file_encode_base64.h"
-#include "scrivet/engine/test_folder.h"
-#include "scrivet/platform/recording_message_box.h"
-#include "scrivet/platform/recording_progress_indicator.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
+#include "scrivet/testing/recording_message_box.h"
+#include "scrivet/testing/recording_progress_indicator.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -74,7 +75,7 @@ class Base64ProcessorTest : public testing::Test {
   }
 
   TScopedTraceRecording FTrace;
-  TTestFolder FFolder;
+  TTempFolder FFolder;
   std::string FReport;
   std::string FNotes;
   TRecordingMessageBox FBoxes;
@@ -201,6 +202,15 @@ TEST_F(Base64ProcessorTest, AnOutputThatWouldReplaceAnInputIsRefusedAndNothingIs
                             "    \"" + FNotes + "\" -> \"" + FNotes + "\"\r\n"}));
     EXPECT_EQ(ReadBytes(FNotes), notesBefore);
   }
+  // Names typed relative to the current folder are shown in full, both of them.
+  {
+    TCurrentFolder inData(FFolder / "data");
+    FBoxes.Boxes.clear();
+    Encode({"-i=notes.txt", "-o=./"});
+    ASSERT_EQ(FBoxes.Boxes.size(), 2u);
+    EXPECT_EQ(FBoxes.Boxes[1].Text.substr(FBoxes.Boxes[1].Text.find("    ")),
+              "    \"" + FNotes + "\" -> \"" + FNotes + "\"\r\n");
+  }
   // Another name of the same file.
   std::filesystem::create_symlink(FNotes, FFolder / "out/link.txt");
   FBoxes.Boxes.clear();
@@ -208,6 +218,42 @@ TEST_F(Base64ProcessorTest, AnOutputThatWouldReplaceAnInputIsRefusedAndNothingIs
   ASSERT_EQ(FBoxes.Boxes.size(), 2u);
   EXPECT_NE(FBoxes.Boxes[1].Text.find(" -> \"" + FFolder / "out/link.txt" + "\"\r\n"), std::string::npos);
   EXPECT_EQ(ReadBytes(FNotes), notesBefore);
+}
+
+TEST_F(Base64ProcessorTest, TwoInputsWithOneOutputAreRefusedAndNothingIsWritten) {
+  FFolder.Write("data/notes.md", "other notes");
+  FFolder.Write("data/.profile", "p");
+  FFolder.Write("data/.bashrc", "b");
+  const std::string data = FFolder / "data";
+  struct TCase {
+    Texts Entries;
+    std::string Shared;  // the warning's lines after its head
+  };
+  const std::vector<TCase> cases = {
+      {{"-i=" + data + "/notes.*", "-e=b64"},
+       "    \"" + data + "/notes.md\", \"" + data + "/notes.txt\" -> \"" + data + "/notes.b64\"\r\n"},
+      {{"-i=" + data + "/.*", "-o=" + FFolder / "out", "-e=b64"},
+       "    \"" + data + "/.bashrc\", \"" + data + "/.hidden\", \"" + data + "/.profile\" -> \"" + FFolder /
+           "out/.b64\"\r\n"},
+  };
+  for (const TCase& c : cases) {
+    const std::string before = ListFolder(data) + "|" + ListFolder(FFolder / "out");
+    FBoxes.Boxes.clear();
+    Encode(c.Entries);
+    ASSERT_EQ(FBoxes.Boxes.size(), 2u) << c.Entries[0];
+    std::string text = FBoxes.Boxes[1].Text;
+    // The inputs are listed in the order the folder gave them.
+    std::string shared = text.substr(text.find("\r\n\r\n") + 4);
+    EXPECT_EQ(text.substr(0, text.find("\r\n\r\n")),
+              "The \"FileEncodeBase64\" command would write two or more of its input files into the same output "
+              "file, so nothing was written.");
+    EXPECT_EQ(shared.substr(0, shared.find("\r\n") + 2), "Input files -> the output file they would share:\r\n");
+    for (const std::string& input : {data + "/notes.md", data + "/.bashrc"}) {
+      if (c.Shared.find(input) != std::string::npos) EXPECT_NE(shared.find(input), std::string::npos) << shared;
+    }
+    EXPECT_NE(shared.find(" -> \"" + c.Shared.substr(c.Shared.rfind(" -> \"") + 5)), std::string::npos) << shared;
+    EXPECT_EQ(ListFolder(data) + "|" + ListFolder(FFolder / "out"), before) << "nothing written";
+  }
 }
 
 TEST_F(Base64ProcessorTest, AnOutputMayReplaceAnotherInputOfTheLine) {

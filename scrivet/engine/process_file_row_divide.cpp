@@ -1,13 +1,14 @@
 #include "scrivet/engine/process_file_row_divide.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
+
 
 #include "scrivet/engine/file_util_lib.h"
-#include "scrivet/engine/in_out_error.h"
+#include "scrivet/engine/line_breaks.h"
+#include "scrivet/platform/in_out_error.h"
 #include "scrivet/engine/string_util.h"
 #include "scrivet/trace/data_module_debug.h"
 
@@ -19,6 +20,9 @@ const std::string kCrLf = "\r\n";
 
 TDataModule_Debug& Trace() { return DataModule_Debug(); }
 
+// The source is read in blocks that stay in the processor's cache while they are scanned and copied.
+constexpr size_t kBlockSize = size_t{512} << 10;
+
 }  // namespace
 
 TProcessFileRowDivide::TProcessFileRowDivide(TParametersList& parameters, TEngineContext& context)
@@ -29,9 +33,7 @@ TProcessFileRowDivide::TProcessFileRowDivide(TParametersList& parameters, TEngin
 
 TProcessFileRowDivide::~TProcessFileRowDivide() {
   Trace().TraceBegin("TProcessFileRowDivide.Destroy");
-  FInputLines.clear();
-  FOutputLines.clear();
-  FInputText.Clear();
+  FInput.reset();
   Trace().TraceEnd();
 }
 
@@ -43,9 +45,7 @@ void TProcessFileRowDivide::Execute() {
     TryStrToInt(FParametersList.Values("-c"), count);
     SetFileDivideCount(count);
     SetOriginalFileEnding();
-    FInputText = TTextFileContent::Read(FInputFileName);
-    FInputLines.clear();
-    SplitRows(FInputText.Text(), FInputLines);
+    CountRows();
     SetCounters();
     RefusePieceThatIsTheSource();
     TraverseInput();
@@ -147,33 +147,47 @@ void TProcessFileRowDivide::SetFileDivideCount(int count) {
 
 void TProcessFileRowDivide::SetOriginalFileEnding() {
   Trace().TraceBegin("TProcessFileRowDivide.SetOriginalFileEnding");
-  int fd = open(FInputFileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseInOutError("Cannot open the file", FInputFileName, errno);
   struct stat info {};
-  unsigned char last[2] = {0, 0};
-  bool ok = fstat(fd, &info) == 0 && info.st_size >= 2 &&
-            pread(fd, last, 2, info.st_size - 2) == 2;
-  int error = errno;
-  close(fd);
-  FInputDevice = info.st_dev;
-  FInputInode = info.st_ino;
-  if (!ok) {
-    if (info.st_size < 2) {
-      throw EInOutError("Cannot divide the file \"" + FInputFileName + "\": it is shorter than two bytes.");
-    }
-    RaiseInOutError("Cannot read the file", FInputFileName, error);
+  if (stat(FInputFileName.c_str(), &info) == 0) {
+    FInputDevice = info.st_dev;
+    FInputInode = info.st_ino;
   }
+  FInput = std::make_unique<TTextBlockReader>(FInputFileName, FContext.Files(), kBlockSize);
+  std::unique_ptr<IInputFile> input = FContext.Files().OpenInput(FInputFileName);
+  if (input->Size() < 2) {
+    throw EInOutError("Cannot divide the file \"" + FInputFileName + "\": it is shorter than two bytes.");
+  }
+  char last[2] = {0, 0};
+  input->ReadAt(input->Size() - 2, last, 2);
   FOriginalFileEnding.clear();
-  for (unsigned char byte : last) {
+  for (char byte : last) {
     if (byte == 13) FOriginalFileEnding += "CR";
     if (byte == 10) FOriginalFileEnding += "LF";
   }
   Trace().TraceEnd();
 }
 
+void TProcessFileRowDivide::CountRows() {
+  Trace().TraceBegin("TProcessFileRowDivide.CountRows");
+  // Rows are the breaks, and one more when text follows the last break.
+  TLineBreakScanner scanner;
+  int64_t rows = 0;
+  char last = '\n';
+  FBlockBreaks.clear();
+  for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next()) {
+    FBlockBreaks.push_back(scanner.Count(block.substr(scanner.StartBlock(block))));
+    rows += static_cast<int64_t>(FBlockBreaks.back());
+    last = block.back();
+  }
+  if (last != '\n' && last != '\r') ++rows;
+  FInputRowCount = rows;
+  Trace().cscDebugBox1().AddLine("Rows=" + std::to_string(rows));
+  Trace().TraceEnd();
+}
+
 void TProcessFileRowDivide::SetCounters() {
   Trace().TraceBegin("TProcessFileRowDivide.SetCounters");
-  int rows = static_cast<int>(FInputLines.size());
+  int64_t rows = FInputRowCount;
   FRowsPerFile = rows / FFileDivideCount;
   FRowsRemainder = rows % FFileDivideCount;
   FOutputFileNumber = 0;
@@ -190,8 +204,7 @@ void TProcessFileRowDivide::RefusePieceThatIsTheSource() const {
   // A piece name can lead to the source itself, through a hard or symbolic link. Writing that piece
   // would empty the source while its rows are still being read from it, so the line is refused
   // before any piece is written.
-  int rows = static_cast<int>(FInputLines.size());
-  int pieces = FRowsPerFile > 0 ? FFileDivideCount : rows;
+  int pieces = FRowsPerFile > 0 ? FFileDivideCount : static_cast<int>(FInputRowCount);
   for (int number = 1; number <= pieces; ++number) {
     std::string name = PieceName(number);
     struct stat info {};
@@ -202,23 +215,72 @@ void TProcessFileRowDivide::RefusePieceThatIsTheSource() const {
   }
 }
 
-int TProcessFileRowDivide::RowsForPiece(int number) const {
+int64_t TProcessFileRowDivide::RowsForPiece(int number) const {
   return FRowsPerFile + (number <= FRowsRemainder ? 1 : 0);
 }
 
 void TProcessFileRowDivide::TraverseInput() {
   Trace().TraceBegin("TProcessFileRowDivide.TraverseInput");
-  FOutputLines.clear();
-  size_t rows = FInputLines.size();
-  for (size_t i = 0; i < rows; ++i) {
-    FOutputLines.push_back(FInputLines[i]);
-    ++FRowsInPiece;
-    if (FRowsInPiece >= RowsForPiece(FOutputFileNumber + 1)) {
-      WriteOutput();
-      FRowsInPiece = 0;
+  // The pieces are written as the rows go by: each takes the breaks of its rows, written as CR LF,
+  // straight from the block read.
+  FInput->Rewind();
+  TLineBreakScanner scanner;
+  int64_t rowsLeft = 0;
+  char last = '\n';
+  auto changed = [this] {
+    return EInOutError("Cannot read the file \"" + FInputFileName + "\": it changed while it was being divided.");
+  };
+  size_t blockNumber = 0;
+  for (std::string_view block = FInput->Next(); !block.empty(); block = FInput->Next(), ++blockNumber) {
+    last = block.back();
+    size_t at = scanner.StartBlock(block);
+    // Breaks of the block not yet taken, as the first reading counted them.
+    uint64_t blockBreaks = blockNumber < FBlockBreaks.size() ? FBlockBreaks[blockNumber] : UINT64_MAX;
+    while (at < block.size()) {
+      if (rowsLeft == 0) {
+        if (FRowsTaken >= FInputRowCount) throw changed();
+        StartPiece();
+        rowsLeft = RowsForPiece(FOutputFileNumber);
+      }
+      uint64_t taken = 0;
+      size_t end = block.size();
+      if (blockBreaks < static_cast<uint64_t>(rowsLeft)) {
+        // The rest of the block belongs to this piece: no need to look for its breaks again.
+        scanner.Pass(block.substr(at));
+        taken = blockBreaks;
+      } else {
+        end = scanner.Advance(block, at, static_cast<uint64_t>(rowsLeft), taken);
+      }
+      blockBreaks -= std::min(blockBreaks, taken);
+      FWriter->WriteWithCrLf(block.substr(at, end - at));
+      rowsLeft -= static_cast<int64_t>(taken);
+      FRowsTaken += static_cast<int64_t>(taken);
+      FRowsInPiece += static_cast<int64_t>(taken);
+      at = end;
+      if (rowsLeft == 0) {
+        WriteOutput();
+        FRowsInPiece = 0;
+      }
     }
   }
-  if (FRowsInPiece > 0) WriteOutput();
+  if (last != '\n' && last != '\r') {
+    // The last row has no break of its own: the writer puts one after it, as after every row.
+    FWriter->WriteLine({});
+    ++FRowsTaken;
+    --rowsLeft;
+    ++FRowsInPiece;
+  }
+  if (FRowsTaken != FInputRowCount || rowsLeft != 0) throw changed();
+  if (FWriter) WriteOutput();
+  FInput.reset();
+  Trace().TraceEnd();
+}
+
+void TProcessFileRowDivide::StartPiece() {
+  Trace().TraceBegin("TProcessFileRowDivide.StartPiece");
+  ++FOutputFileNumber;
+  SetOutputFileName();
+  FWriter = std::make_unique<TTextFileWriter>(FOutputFileName, FContext.Files());
   Trace().TraceEnd();
 }
 
@@ -230,11 +292,7 @@ void TProcessFileRowDivide::SetOutputFileName() {
 
 void TProcessFileRowDivide::WriteOutput() {
   Trace().TraceBegin("TProcessFileRowDivide.WriteOutput");
-  ++FOutputFileNumber;
-  SetOutputFileName();
-  FWriter = std::make_unique<TTextFileWriter>(FOutputFileName);
-  FWriter->WriteLines(FOutputLines);
-  FOutputLines.clear();
+  // The piece was opened, numbered and named with its first row; its rows are written as they come.
   // Only the piece numbered with the count may keep the final CR LF, and only when the source itself
   // ended with one. With fewer rows than pieces there is no such piece: every piece loses its break.
   if (FOutputFileNumber < FFileDivideCount || FOriginalFileEnding != "CRLF") FixLastBytesOfFile();

@@ -1,6 +1,9 @@
 #include "scrivet/engine/process_file_row_divide.h"
+#include "scrivet/engine/text_file.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,11 +11,12 @@
 #include <vector>
 
 #include "scrivet/engine/code_page.h"
-#include "scrivet/engine/in_out_error.h"
-#include "scrivet/engine/test_folder.h"
-#include "scrivet/platform/recording_message_box.h"
-#include "scrivet/platform/recording_progress_indicator.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/platform/in_out_error.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
+#include "scrivet/testing/recording_message_box.h"
+#include "scrivet/testing/recording_progress_indicator.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -46,7 +50,7 @@ class RowDivideTest : public testing::Test {
   std::string Piece(const std::string& name) const { return ReadBytes(FFolder / name); }
 
   TScopedTraceRecording FTrace;
-  TTestFolder FFolder;
+  TTempFolder FFolder;
   TRecordingMessageBox FBoxes;
   TRecordingProgressIndicator FProgress;
   TNullMessagePump FPump;
@@ -62,6 +66,37 @@ TEST_F(RowDivideTest, OnlyTheLastPieceKeepsTheFinalCrLf) {
   EXPECT_EQ(Piece("big2.txt"), "4\r\n5");
   EXPECT_EQ(Piece("big3.txt"), "6\r\n7\r\n");
   EXPECT_FALSE(PathExists(FFolder / "big4.txt"));
+}
+
+TEST_F(RowDivideTest, ASourceOfManyBlocksGivesTheRowsOfTheWholeText) {
+  // Several megabytes of rows of every length with every kind of break, so that rows, CR LF pairs
+  // and piece boundaries fall across the blocks in which the source is read.
+  std::mt19937 random(3);
+  const char* const breaks[] = {"\r\n", "\n", "\r"};
+  std::string text;
+  while (text.size() < (3u << 20)) {
+    const size_t length = random() % 4 == 0 ? random() % 3000 : random() % 40;
+    text.append(length, static_cast<char>('a' + random() % 26));
+    text += breaks[random() % 3];
+  }
+  text += "last row without break";
+  const std::string source = FFolder.Write("big.txt", text);
+  Run({"-f=" + source, "-c=7"});
+
+  std::vector<std::string_view> rows;
+  SplitRows(text, rows);
+  size_t row = 0;
+  for (size_t piece = 1; piece <= 7; ++piece) {
+    const size_t count = rows.size() / 7 + (piece <= rows.size() % 7 ? 1 : 0);
+    std::string expected;
+    for (size_t i = 0; i < count; ++i) expected.append(rows[row++]).append("\r\n");
+    expected.resize(expected.size() - 2);
+    const std::string written = Piece("big" + std::to_string(piece) + ".txt");
+    ASSERT_EQ(written.size(), expected.size()) << "piece " << piece;
+    ASSERT_TRUE(written == expected) << "piece " << piece << " differs from byte "
+                                     << std::mismatch(written.begin(), written.end(), expected.begin()).first -
+                                            written.begin();
+  }
 }
 
 TEST_F(RowDivideTest, CountOfOneGivesOnePieceThatKeepsOnlyACrLfEnding) {

@@ -3,6 +3,8 @@
 #include <dirent.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "scrivet/engine/date_format.h"
 #include "scrivet/engine/execute_command_list.h"
@@ -11,6 +13,7 @@
 #include "scrivet/engine/text_file.h"
 #include "scrivet/engine/token_matcher.h"
 #include "scrivet/platform/clock.h"
+#include "scrivet/platform/out_of_memory_error.h"
 #include "scrivet/trace/data_module_debug.h"
 
 namespace scrivet {
@@ -20,6 +23,9 @@ const std::string kQuote = "\"";
 const std::string kCrLf = "\r\n";
 
 TDataModule_Debug& Trace() { return DataModule_Debug(); }
+
+// Searched files are read in blocks of this size; the automaton runs on eight stretches of each.
+constexpr size_t kSearchBlockSize = size_t{8} << 20;
 
 }  // namespace
 
@@ -45,9 +51,21 @@ std::string TProcessTokenReport::TraceName(const char* method) const {
 void TProcessTokenReport::Execute() {
   Trace().TraceBegin(TraceName("Execute"));
   if (ParametersValidate() && ParametersAuthenticate()) {
-    SetListOfTokens();
+    try {
+      SetListOfTokens();
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory("Not enough memory to read the tokens of \"" + FParametersList.Values("-t") + "\".");
+    }
     SetListOfFiles();
-    TraverseFiles();
+    try {
+      TraverseFiles();
+    } catch (const std::bad_alloc&) {
+      throw EOutOfMemory("Not enough memory to search for " + std::to_string(FStringTokens.Count()) +
+                         " tokens at once.");
+    } catch (const std::length_error&) {
+      throw EOutOfMemory("Not enough memory to search for " + std::to_string(FStringTokens.Count()) +
+                         " tokens at once.");
+    }
     LogOutput();
   }
   Trace().TraceEnd();
@@ -129,7 +147,7 @@ void TProcessTokenReport::SetListOfTokens() {
   std::string value = FParametersList.Values("-t");
   FStringTokens.Clear();
   if (FileExists(value)) {
-    FStringTokens.AddAll(ReadTextFileLines(value));
+    FStringTokens.AddAll(ReadTextFileLines(value, FContext.Files()));
   } else if (!TrimControl(value).empty()) {
     FStringTokens.AddAll({value});
   }
@@ -180,9 +198,16 @@ void TProcessTokenReport::TraverseFiles() {
   for (const std::string& file : FListOfFiles) {
     std::vector<bool> found;
     {
-      TTextFileContent content = TTextFileContent::Read(file);
+      // The file is read block by block: a searched file is never held whole, and one that another
+      // program shortens meanwhile is reported as a read error.
+      TTextBlockReader reader(file, FContext.Files(), kSearchBlockSize);
       TTokenMatcher matcher(FStringTokens.Items());
-      matcher.Scan(content.Text(), found, pump);
+      TTokenMatcher::TState state = matcher.Start();
+      for (std::string_view block = reader.Next(); !block.empty(); block = reader.Next()) {
+        matcher.Scan(block, found, state, pump);
+        if (matcher.AllFound()) break;
+      }
+      found.resize(static_cast<size_t>(FStringTokens.Count()), false);
     }
     if (!FKind.KeepContained) found.flip();
     FStringTokens.Retain(found);
@@ -208,7 +233,7 @@ void TProcessTokenReport::LogOutput() {
   FLogLines.push_back(FKind.ListHeading);
   FLogLines.push_back(std::string(static_cast<size_t>(FKind.HeadingRuleLength), '='));
   for (int i = 0; i < remaining; ++i) FLogLines.push_back(std::to_string(i + 1) + ") " + FStringTokens.Strings(i));
-  WriteTextFileLines(FParametersList.Values("-o"), FLogLines);
+  WriteTextFileLines(FParametersList.Values("-o"), FLogLines, FContext.Files());
   Trace().TraceEnd();
 }
 

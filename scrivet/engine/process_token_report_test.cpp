@@ -8,14 +8,15 @@
 #include "scrivet/engine/code_page.h"
 #include "scrivet/engine/date_format.h"
 #include "scrivet/engine/execute_command_list.h"
-#include "scrivet/engine/in_out_error.h"
+#include "scrivet/platform/in_out_error.h"
 #include "scrivet/engine/process_token_found.h"
 #include "scrivet/engine/process_token_not_found.h"
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/platform/clock.h"
-#include "scrivet/platform/recording_message_box.h"
-#include "scrivet/platform/recording_progress_indicator.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/recording_message_box.h"
+#include "scrivet/testing/recording_progress_indicator.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -74,7 +75,7 @@ class TokenReportTest : public testing::Test {
   TFormatSettings FSavedSettings;
   TFixedClock FClock;
   TScopedTraceRecording FTrace;
-  TTestFolder FFolder;
+  TTempFolder FFolder;
   std::string FLog;
   std::string FMetrics;
   TRecordingMessageBox FBoxes;

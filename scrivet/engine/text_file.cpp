@@ -1,10 +1,5 @@
 #include "scrivet/engine/text_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -14,7 +9,7 @@
 #endif
 
 #include "scrivet/engine/code_page.h"
-#include "scrivet/engine/in_out_error.h"
+#include "scrivet/engine/line_breaks.h"
 
 namespace scrivet {
 namespace {
@@ -42,7 +37,7 @@ void AppendCodePoint(char32_t cp, std::string& out) {
 
 // UTF-16 (after its mark) to well-formed UTF-8, ending at the first NUL code unit. Unpaired
 // surrogates and a trailing odd byte become "?".
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian, bool& cut) {
   std::string out;
   out.reserve(bytes.size());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -54,7 +49,10 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   size_t i = 0;
   for (; i < units; ++i) {
     char16_t unit = unitAt(i);
-    if (unit == 0) return out;
+    if (unit == 0) {
+      cut = true;
+      return out;
+    }
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
       char16_t low = unitAt(i + 1);
       if (low >= 0xDC00 && low <= 0xDFFF) {
@@ -74,7 +72,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 }
 
 // UTF-8 (after its mark) checked and cut at the first NUL; malformed bytes become "?".
-std::string CheckedUtf8(std::string_view bytes) {
+std::string CheckedUtf8(std::string_view bytes, bool& cut) {
   std::string out;
   out.reserve(bytes.size());
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -82,7 +80,10 @@ std::string CheckedUtf8(std::string_view bytes) {
   size_t i = 0;
   while (i < n) {
     unsigned char c = p[i];
-    if (c == 0) break;
+    if (c == 0) {
+      cut = true;
+      break;
+    }
     if (c < 0x80) {
       size_t start = i;
       while (i < n && p[i] != 0 && p[i] < 0x80) ++i;
@@ -118,33 +119,14 @@ std::string CheckedUtf8(std::string_view bytes) {
 
 }  // namespace
 
-TTextFileContent::~TTextFileContent() { Clear(); }
-
-TTextFileContent::TTextFileContent(TTextFileContent&& other) noexcept { *this = std::move(other); }
-
-TTextFileContent& TTextFileContent::operator=(TTextFileContent&& other) noexcept {
-  if (this == &other) return *this;
-  Clear();
-  FMap = other.FMap;
-  FMapLength = other.FMapLength;
-  bool owned = !other.FOwned.empty() && other.FText.data() == other.FOwned.data();
-  size_t textLength = other.FText.size();
-  FOwned = std::move(other.FOwned);
-  FText = owned ? std::string_view(FOwned.data(), textLength) : other.FText;
-  other.FMap = nullptr;
-  other.FMapLength = 0;
-  other.FOwned.clear();
-  other.FText = {};
-  return *this;
+static bool StartsWithMark(std::string_view bytes) {
+  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.starts_with("\xEF\xBB\xBF");
 }
 
 void TTextFileContent::Clear() {
-  if (FMap != nullptr) munmap(FMap, FMapLength);
-  FMap = nullptr;
-  FMapLength = 0;
-  FOwned.clear();
-  FOwned.shrink_to_fit();
-  FText = {};
+  FText.clear();
+  FText.shrink_to_fit();
+  FCutAtNul = false;
 }
 
 TTextFileContent TTextFileContent::FromBytes(std::string_view bytes) {
@@ -155,80 +137,94 @@ TTextFileContent TTextFileContent::FromBytes(std::string_view bytes) {
   std::string utf8;
   bool marked = true;
   if (starts("\xFF\xFE", 2)) {
-    utf8 = Utf16ToUtf8(bytes.substr(2), false);
+    utf8 = Utf16ToUtf8(bytes.substr(2), false, content.FCutAtNul);
   } else if (starts("\xFE\xFF", 2)) {
-    utf8 = Utf16ToUtf8(bytes.substr(2), true);
+    utf8 = Utf16ToUtf8(bytes.substr(2), true, content.FCutAtNul);
   } else if (starts("\xEF\xBB\xBF", 3)) {
-    utf8 = CheckedUtf8(bytes.substr(3));
+    utf8 = CheckedUtf8(bytes.substr(3), content.FCutAtNul);
   } else {
     marked = false;
   }
   if (marked) {
     if (ProcessCodePageIsUtf8()) {
-      content.FOwned = std::move(utf8);
+      content.FText = std::move(utf8);
     } else {
-      AppendUtf8AsCodePage(utf8, content.FOwned);
+      AppendUtf8AsCodePage(utf8, content.FText);
     }
-    content.FText = content.FOwned;
     return content;
   }
   const void* nul = std::memchr(bytes.data(), 0, bytes.size());
   size_t length = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - bytes.data())
                                  : bytes.size();
-  content.FOwned.assign(bytes.data(), length);
-  content.FText = content.FOwned;
+  content.FCutAtNul = nul != nullptr;
+  content.FText.assign(bytes.data(), length);
   return content;
 }
 
-TTextFileContent TTextFileContent::Read(const std::string& fileName) {
-  int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) RaiseInOutError("Cannot open the file", fileName, errno);
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    int error = errno;
-    close(fd);
-    RaiseInOutError("Cannot read the file", fileName, error);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    close(fd);
-    RaiseInOutError("Cannot read the file", fileName, EISDIR);
-  }
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    size_t size = static_cast<size_t>(info.st_size);
-    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (map != MAP_FAILED) {
-      close(fd);
-      std::string_view bytes(static_cast<const char*>(map), size);
-      bool marked = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
-                    bytes.starts_with("\xEF\xBB\xBF");
-      if (marked) {
-        TTextFileContent content = FromBytes(bytes);
-        munmap(map, size);
-        return content;
-      }
-      TTextFileContent content;
-      content.FMap = map;
-      content.FMapLength = size;
-      const void* nul = std::memchr(bytes.data(), 0, size);
-      content.FText = bytes.substr(0, nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()) : size);
-      return content;
-    }
-  }
+TTextFileContent TTextFileContent::Read(const std::string& fileName, IFileSystem& files) {
+  std::unique_ptr<IInputFile> input = files.OpenInput(fileName);
   std::string bytes;
-  char buffer[65536];
+  bytes.resize(static_cast<size_t>(input->Size()) + 1);
+  size_t at = 0;
   for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      close(fd);
-      RaiseInOutError("Cannot read the file", fileName, error);
-    }
+    if (at == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
+    size_t got = input->Read(bytes.data() + at, bytes.size() - at);
     if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
+    at += got;
   }
-  close(fd);
+  bytes.resize(at);
+  if (!StartsWithMark(bytes)) {
+    TTextFileContent content;
+    const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+    content.FCutAtNul = nul != nullptr;
+    if (nul != nullptr) bytes.resize(static_cast<size_t>(static_cast<const char*>(nul) - bytes.data()));
+    content.FText = std::move(bytes);
+    return content;
+  }
   return FromBytes(bytes);
+}
+
+TTextBlockReader::TTextBlockReader(const std::string& fileName, IFileSystem& files, size_t blockSize)
+    : FInput(files.OpenInput(fileName)), FBlockSize(blockSize) {
+  char head[3] = {};
+  size_t headSize = static_cast<size_t>(std::min<uint64_t>(3, FInput->Size()));
+  if (headSize > 0) FInput->ReadAt(0, head, headSize);
+  FMarked = StartsWithMark(std::string_view(head, headSize));
+  if (FMarked) {
+    FDecoded = TTextFileContent::Read(fileName, files);
+    FInput.reset();
+  }
+}
+
+std::string_view TTextBlockReader::Next() {
+  if (FMarked) {
+    std::string_view text = FDecoded.Text();
+    std::string_view block = text.substr(std::min(FDecodedAt, text.size()), FBlockSize);
+    FDecodedAt += block.size();
+    return block;
+  }
+  if (FEnded) return {};
+  FBuffer.resize(FBlockSize);
+  size_t got = 0;
+  while (got < FBlockSize) {
+    size_t more = FInput->Read(FBuffer.data() + got, FBlockSize - got);
+    if (more == 0) break;
+    got += more;
+  }
+  std::string_view block(FBuffer.data(), got);
+  const void* nul = std::memchr(block.data(), 0, block.size());
+  if (nul != nullptr) {
+    block = block.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - block.data()));
+    FEnded = true;
+  }
+  if (got == 0) FEnded = true;
+  return block;
+}
+
+void TTextBlockReader::Rewind() {
+  FDecodedAt = 0;
+  FEnded = false;
+  if (FInput) FInput->Rewind();
 }
 
 void SplitRows(std::string_view text, std::vector<std::string_view>& rows) {
@@ -263,42 +259,48 @@ void SplitRows(std::string_view text, std::vector<std::string_view>& rows) {
   if (rowStart < end) rows.emplace_back(rowStart, static_cast<size_t>(end - rowStart));
 }
 
-std::vector<std::string> ReadTextFileLines(const std::string& fileName) {
-  TTextFileContent content = TTextFileContent::Read(fileName);
+std::vector<std::string> ReadTextFileLines(const std::string& fileName, IFileSystem& files) {
+  TTextFileContent content = TTextFileContent::Read(fileName, files);
   std::vector<std::string_view> rows;
   SplitRows(content.Text(), rows);
   return std::vector<std::string>(rows.begin(), rows.end());
 }
 
-TTextFileWriter::TTextFileWriter(const std::string& fileName) : FFileName(fileName) {
-  FDescriptor = open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (FDescriptor < 0) RaiseInOutError("Cannot create the file", fileName, errno);
+TTextFileWriter::TTextFileWriter(const std::string& fileName, IFileSystem& files)
+    : FOutput(files.CreateOutput(fileName)) {
   FBuffer.reserve(kWriteBufferSize);
 }
 
-TTextFileWriter::~TTextFileWriter() {
-  if (FDescriptor >= 0) close(FDescriptor);
+TTextFileWriter::~TTextFileWriter() = default;
+
+void TTextFileWriter::WriteRaw(const char* data, size_t size) { FOutput->Write(data, size); }
+void TTextFileWriter::Flush() {
+  size_t keep = FEndsWithLineBreak ? 2 : 0;
+  if (FBuffer.size() > keep) WriteRaw(FBuffer.data(), FBuffer.size() - keep);
+  FBuffer.erase(0, FBuffer.size() - keep);
 }
 
-void TTextFileWriter::WriteRaw(const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = write(FDescriptor, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      RaiseInOutError("Cannot write the file", FFileName, errno);
+void TTextFileWriter::WriteWithCrLf(std::string_view text) {
+  constexpr size_t kSlice = kWriteBufferSize / 4;
+  while (!text.empty()) {
+    std::string_view slice = text.substr(0, kSlice);
+    // A CR LF pair stays in one slice, so that it is not taken for two breaks.
+    if (slice.size() < text.size() && slice.back() == '\r' && text[slice.size()] == '\n') {
+      slice = text.substr(0, slice.size() + 1);
     }
-    data += written;
-    size -= static_cast<size_t>(written);
+    text.remove_prefix(slice.size());
+    if (FBuffer.size() + 2 * slice.size() > kWriteBufferSize) Flush();
+    size_t used = FBuffer.size();
+    FBuffer.resize(used + 2 * slice.size());
+    char* end = AppendWithCrLf(slice, FBuffer.data() + used);
+    FBuffer.resize(static_cast<size_t>(end - FBuffer.data()));
+    FEndsWithLineBreak = FBuffer.size() >= 2 && FBuffer.compare(FBuffer.size() - 2, 2, "\r\n") == 0;
   }
 }
 
-void TTextFileWriter::Flush() {
-  if (!FBuffer.empty()) WriteRaw(FBuffer.data(), FBuffer.size());
-  FBuffer.clear();
-  FEndsWithLineBreak = false;
-}
-
 void TTextFileWriter::WriteLine(std::string_view line) {
+  // A line written past the buffer must follow everything buffered, the last break included.
+  if (line.size() >= kDirectWriteThreshold) FEndsWithLineBreak = false;
   if (FBuffer.size() + line.size() + 2 > kWriteBufferSize || line.size() >= kDirectWriteThreshold) Flush();
   if (line.size() >= kDirectWriteThreshold) {
     WriteRaw(line.data(), line.size());
@@ -332,15 +334,15 @@ void TTextFileWriter::WriteLines(const std::vector<std::string_view>& lines) {
 }
 
 void TTextFileWriter::Close() {
-  if (FDescriptor < 0) return;
+  if (!FOutput) return;
+  FEndsWithLineBreak = false;
   Flush();
-  int fd = FDescriptor;
-  FDescriptor = -1;
-  if (close(fd) != 0) RaiseInOutError("Cannot write the file", FFileName, errno);
+  FOutput->Commit();
+  FOutput.reset();
 }
 
-void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines) {
-  TTextFileWriter writer(fileName);
+void WriteTextFileLines(const std::string& fileName, const std::vector<std::string>& lines, IFileSystem& files) {
+  TTextFileWriter writer(fileName, files);
   for (const std::string& line : lines) writer.WriteLine(line);
   writer.Close();
 }

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "scrivet/engine/code_page.h"
-#include "scrivet/engine/in_out_error.h"
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/platform/in_out_error.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 
 namespace scrivet {
 namespace {
@@ -23,7 +24,7 @@ class TextFileTest : public testing::Test {
     return ReadTextFileLines(FFolder.Write("in.txt", bytes));
   }
 
-  TTestFolder FFolder;
+  TTempFolder FFolder;
 };
 
 TEST_F(TextFileTest, RowsSplitAtCrLfLoneLfAndLoneCr) {

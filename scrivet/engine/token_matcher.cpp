@@ -20,108 +20,161 @@ constexpr size_t kChunk = 1 << 20;
 // Independent runs of lines scanned side by side, so that their table look-ups overlap.
 constexpr int kLanes = 8;
 
+struct TRange {
+  uint32_t Low;
+  uint32_t High;
+};
+
 }  // namespace
 
-TTokenMatcher::TTokenMatcher(const std::vector<std::string>& tokens) : FTokenCount(tokens.size()) {
-  // Byte classes: 0 for bytes in no token, one per distinct folded byte, one for TAB.
+TTokenMatcher::TTokenMatcher(const std::vector<std::string>& tokens, size_t denseEntries) : FTokenCount(tokens.size()) {
+  // Byte classes: 0 for bytes in no token, one per distinct folded byte in the order of the bytes
+  // (so that sorting by bytes sorts by classes), one for TAB.
+  bool used[256] = {};
+  std::vector<uint32_t> sorted;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (!Searchable(tokens[i])) continue;
+    if (tokens[i].size() > UINT32_MAX / 2) throw std::length_error("A token is too long to be searched.");
+    sorted.push_back(static_cast<uint32_t>(i));
+    for (char ch : tokens[i]) used[Fold(static_cast<unsigned char>(ch))] = true;
+  }
   uint32_t classes = 1;
-  for (const std::string& token : tokens) {
-    if (!Searchable(token)) continue;
-    for (char ch : token) {
-      unsigned char c = Fold(static_cast<unsigned char>(ch));
-      if (FClass[c] == 0) FClass[c] = static_cast<uint8_t>(classes++);
-    }
+  for (int c = 0; c < 256; ++c) {
+    if (used[c]) FClass[c] = static_cast<uint8_t>(classes++);
   }
   for (int c = 'A'; c <= 'Z'; ++c) FClass[c] = FClass[c + 32];
   FTabClass = static_cast<uint8_t>(classes++);
   FClass[static_cast<unsigned char>('\t')] = FTabClass;
   FSpaceClass = FClass[static_cast<unsigned char>(' ')];
   FStride = classes;
+  FUnfound = sorted.size();
 
-  // The trie, states numbered as they are made (0 = root; an edge to 0 means none yet).
-  std::vector<uint32_t> trie(classes, 0);
-  std::vector<int32_t> tokenAt(1, -1);
+  // The tokens as class sequences, sorted: the tokens below one trie state are then a run of them.
+  std::vector<std::string> folded(tokens.size());
+  for (uint32_t i : sorted) {
+    folded[i].resize(tokens[i].size());
+    for (size_t k = 0; k < tokens[i].size(); ++k) {
+      folded[i][k] = static_cast<char>(FClass[static_cast<unsigned char>(tokens[i][k])]);
+    }
+  }
+  std::sort(sorted.begin(), sorted.end(), [&](uint32_t a, uint32_t b) {
+    if (folded[a] != folded[b]) return folded[a] < folded[b];
+    return a < b;
+  });
+
+  // The trie, breadth first: the children of a state are numbered in one run, in class order.
   FNextSame.assign(tokens.size(), -1);
-  uint32_t states = 1;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (!Searchable(tokens[i])) continue;
-    uint32_t state = 0;
-    for (char ch : tokens[i]) {
-      size_t at = size_t{state} * classes + FClass[Fold(static_cast<unsigned char>(ch))];
-      if (trie[at] == 0) {
-        // Table offsets are 31-bit: the flag takes the top bit.
-        if ((size_t{states} + 1) * classes > size_t{kFlag}) {
-          throw std::length_error("The tokens are too many or too long to be searched at once (" +
-                                  std::to_string(tokens.size()) + " tokens).");
-        }
-        trie[at] = states++;
-        trie.resize(size_t{states} * classes, 0);
-        tokenAt.push_back(-1);
+  FTokenAt.push_back(-1);
+  FLabel.push_back(0);
+  std::vector<TRange> level{{0, static_cast<uint32_t>(sorted.size())}};
+  std::vector<TRange> next;
+  uint64_t states = 1;
+  for (size_t depth = 0; !level.empty(); ++depth) {
+    next.clear();
+    uint64_t firstOfLevel = states - level.size();
+    for (size_t n = 0; n < level.size(); ++n) {
+      uint32_t state = static_cast<uint32_t>(firstOfLevel + n);
+      FFirstChild.push_back(static_cast<uint32_t>(states));
+      uint32_t i = level[n].Low;
+      for (; i < level[n].High && folded[sorted[i]].size() == depth; ++i) {
+        FNextSame[sorted[i]] = FTokenAt[state];
+        FTokenAt[state] = static_cast<int32_t>(sorted[i]);
       }
-      state = trie[at];
+      while (i < level[n].High) {
+        char c = folded[sorted[i]][depth];
+        uint32_t j = i + 1;
+        while (j < level[n].High && folded[sorted[j]][depth] == c) ++j;
+        if (states >= kFlag) throw std::length_error("The tokens are too many to be searched at once.");
+        ++states;
+        FLabel.push_back(static_cast<uint8_t>(c));
+        FTokenAt.push_back(-1);
+        next.push_back({i, j});
+        i = j;
+      }
     }
-    FNextSame[i] = tokenAt[state];
-    tokenAt[state] = static_cast<int32_t>(i);
+    level.swap(next);
   }
+  FFirstChild.push_back(static_cast<uint32_t>(states));
   FStateCount = states;
+  std::vector<std::string>().swap(folded);
+  std::vector<uint32_t>().swap(sorted);
+  std::vector<TRange>().swap(level);
+  std::vector<TRange>().swap(next);
 
-  // Breadth-first: failure links, full transitions, and the new numbering.
-  std::vector<uint32_t> order;
-  order.reserve(states);
-  order.push_back(0);
-  std::vector<uint32_t> fail(states, 0);
-  std::vector<uint32_t> dict(states, 0);
-  for (size_t head = 0; head < order.size(); ++head) {
-    uint32_t u = order[head];
-    size_t row = size_t{u} * classes;
-    size_t failRow = size_t{fail[u]} * classes;
-    for (uint32_t c = 1; c < classes; ++c) {
-      uint32_t v = trie[row + c];
-      if (u == 0) {
-        if (v != 0) order.push_back(v);
-        continue;
+  // Full rows for the first states, as many as the budget allows, and one more row that sends every
+  // byte to the slow path.
+  FDenseCount = std::min<size_t>(FStateCount, std::max<size_t>(1, denseEntries / FStride));
+  while ((FDenseCount + 1) * FStride > size_t{kFlag}) --FDenseCount;
+  FSlowRow = static_cast<uint32_t>(FDenseCount * FStride);
+  FTable.assign((FDenseCount + 1) * FStride, kFlag | FSlowRow);
+
+  // Failure and report links breadth first; a state's full row is made before its children's
+  // links, which may step through it.
+  FFail.assign(FStateCount, 0);
+  FDictLink.assign(FStateCount, 0);
+  for (uint32_t u = 0; u < FStateCount; ++u) {
+    if (u < FDenseCount) {
+      size_t row = size_t{u} * FStride;
+      size_t failRow = size_t{FFail[u]} * FStride;
+      for (uint32_t c = 0; c < FStride; ++c) {
+        uint32_t child = c == 0 ? 0 : Child(u, static_cast<uint8_t>(c));
+        if (child != 0) {
+          FTable[row + c] = child < FDenseCount ? child * FStride : (kFlag | FSlowRow);
+        } else {
+          FTable[row + c] = u == 0 ? 0 : FTable[failRow + c];
+        }
       }
-      if (v != 0) {
-        uint32_t f = trie[failRow + c];
-        fail[v] = f;
-        dict[v] = tokenAt[f] >= 0 ? f : dict[f];
-        order.push_back(v);
-      } else {
-        trie[row + c] = trie[failRow + c];
-      }
+      FTable[row + FTabClass] = kFlag;
+    }
+    for (uint32_t v = FFirstChild[u]; v < FFirstChild[u + 1]; ++v) {
+      uint32_t f = u == 0 ? 0 : Step(FFail[u], FLabel[v]);
+      FFail[v] = f;
+      FDictLink[v] = FTokenAt[f] >= 0 ? f : FDictLink[f];
     }
   }
-  std::vector<uint32_t> number(states, 0);
-  for (uint32_t n = 0; n < states; ++n) number[order[n]] = n;
-
-  FTokenAt.assign(states, -1);
-  FDictLink.assign(states, 0);
-  std::vector<uint8_t> pending(states, 0);
-  for (uint32_t n = 0; n < states; ++n) {
-    uint32_t old = order[n];
-    FTokenAt[n] = tokenAt[old];
-    FDictLink[n] = number[dict[old]];
-    pending[n] = (tokenAt[old] >= 0 || dict[old] != 0) ? 1 : 0;
-  }
-  FTable.assign(size_t{states} * classes, 0);
-  FPendingAt.assign(size_t{states} * classes, 0);
-  for (uint32_t n = 0; n < states; ++n) {
-    size_t oldRow = size_t{order[n]} * classes;
-    size_t row = size_t{n} * classes;
-    FPendingAt[row] = pending[n];
-    for (uint32_t c = 0; c < classes; ++c) {
-      uint32_t target = number[trie[oldRow + c]];
-      uint32_t entry = target * classes;
-      if (pending[target]) entry |= kFlag;
-      if (c == FTabClass) entry = kFlag;
-      FTable[row + c] = entry;
-    }
+  FPending.assign(FStateCount, 0);
+  for (uint32_t s = 0; s < FStateCount; ++s) FPending[s] = (FTokenAt[s] >= 0 || FDictLink[s] != 0) ? 1 : 0;
+  for (size_t at = 0; at < FDenseCount * FStride; ++at) {
+    uint32_t entry = FTable[at];
+    if (!(entry & kFlag) && FPending[entry / FStride]) FTable[at] = entry | kFlag;
   }
 }
 
-size_t TTokenMatcher::Report(uint32_t offset, std::vector<bool>& found) {
-  if (!FPendingAt[offset]) return 0;
-  uint32_t state = offset / FStride;
+uint32_t TTokenMatcher::Child(uint32_t state, uint8_t c) const {
+  const uint8_t* low = FLabel.data() + FFirstChild[state];
+  const uint8_t* high = FLabel.data() + FFirstChild[state + 1];
+  if (high - low > 8) {
+    low = std::lower_bound(low, high, c);
+    return low < high && *low == c ? static_cast<uint32_t>(low - FLabel.data()) : 0;
+  }
+  for (; low < high; ++low) {
+    if (*low == c) return static_cast<uint32_t>(low - FLabel.data());
+  }
+  return 0;
+}
+
+uint32_t TTokenMatcher::Step(uint32_t state, uint8_t c) const {
+  if (c == 0) return 0;
+  for (;;) {
+    if (state < FDenseCount) {
+      uint32_t entry = FTable[size_t{state} * FStride + c] & ~kFlag;
+      if (entry != FSlowRow) return entry / FStride;
+    }
+    uint32_t child = Child(state, c);
+    if (child != 0) return child;
+    if (state == 0) return 0;
+    state = FFail[state];
+  }
+}
+
+uint32_t TTokenMatcher::Place(int lane, uint32_t state) {
+  if (state < FDenseCount) return state * FStride;
+  FLaneState[lane] = state;
+  return FSlowRow;
+}
+
+size_t TTokenMatcher::Report(uint32_t state, std::vector<bool>& found) {
+  if (!FPending[state]) return 0;
   size_t added = 0;
   for (uint32_t s = FTokenAt[state] >= 0 ? state : FDictLink[state]; s != 0; s = FDictLink[s]) {
     for (int32_t token = FTokenAt[s]; token >= 0; token = FNextSame[static_cast<size_t>(token)]) {
@@ -131,63 +184,76 @@ size_t TTokenMatcher::Report(uint32_t offset, std::vector<bool>& found) {
       }
     }
   }
-  FPendingAt[offset] = 0;
+  FPending[state] = 0;
   ++FSpentSinceSweep;
+  FUnfound -= std::min(FUnfound, added);
   return added;
 }
 
-uint32_t TTokenMatcher::Slow(uint32_t offset, unsigned char byte, uint32_t entry, std::vector<bool>& found,
+uint32_t TTokenMatcher::Slow(int lane, uint32_t offset, unsigned char byte, uint32_t entry, std::vector<bool>& found,
                              size_t& newlyFound) {
-  if (byte != '\t') {
-    entry &= ~kFlag;
-    newlyFound += Report(entry, found);
-    return entry;
+  uint32_t target = entry & ~kFlag;
+  if (byte != '\t' && offset != FSlowRow && target != FSlowRow) {
+    newlyFound += Report(target / FStride, found);
+    return target;
   }
-  for (int k = 0; k < 4; ++k) {
-    entry = FTable[offset + FSpaceClass];
-    if (entry & kFlag) {
-      entry &= ~kFlag;
-      newlyFound += Report(entry, found);
+  uint32_t state = StateAt(lane, offset);
+  if (byte == '\t') {
+    for (int k = 0; k < 4; ++k) {
+      state = Step(state, FSpaceClass);
+      newlyFound += Report(state, found);
     }
-    offset = entry;
+  } else {
+    state = Step(state, FClass[byte]);
+    newlyFound += Report(state, found);
   }
-  return offset;
+  return Place(lane, state);
 }
 
 // Takes the report flag off every entry that leads to a state whose tokens are all found, so that
 // frequent, already found tokens no longer leave the fast path.
 void TTokenMatcher::ClearSpentFlags() {
-  for (uint32_t& entry : FTable) {
-    if ((entry & kFlag) && entry != kFlag && !FPendingAt[entry & ~kFlag]) entry &= ~kFlag;
+  for (size_t at = 0; at < FDenseCount * FStride; ++at) {
+    uint32_t entry = FTable[at];
+    if (!(entry & kFlag) || entry == kFlag) continue;
+    uint32_t target = entry & ~kFlag;
+    if (target != FSlowRow && !FPending[target / FStride]) FTable[at] = target;
   }
   FSpentAtSweep += FSpentSinceSweep;
   FSpentSinceSweep = 0;
 }
 
-size_t TTokenMatcher::Scan(std::string_view text, std::vector<bool>& found,
+void TTokenMatcher::Resweep(const std::vector<bool>& found) {
+  FUnfound = 0;
+  for (uint32_t s = 0; s < FStateCount; ++s) {
+    bool pending = false;
+    for (uint32_t t = FTokenAt[s] >= 0 ? s : FDictLink[s]; t != 0 && !pending; t = FDictLink[t]) {
+      for (int32_t token = FTokenAt[t]; token >= 0 && !pending; token = FNextSame[static_cast<size_t>(token)]) {
+        pending = !found[static_cast<size_t>(token)];
+      }
+    }
+    if (FPending[s] && !pending) ++FSpentSinceSweep;
+    FPending[s] = pending ? 1 : 0;
+    for (int32_t token = FTokenAt[s]; token >= 0; token = FNextSame[static_cast<size_t>(token)]) {
+      if (!found[static_cast<size_t>(token)]) ++FUnfound;
+    }
+  }
+  for (size_t at = 0; at < FDenseCount * FStride; ++at) {
+    uint32_t entry = FTable[at];
+    if (!(entry & kFlag) && FPending[entry / FStride]) FTable[at] = entry | kFlag;
+  }
+  ClearSpentFlags();
+}
+
+size_t TTokenMatcher::Scan(std::string_view text, std::vector<bool>& found, TState& state,
                            const std::function<void()>& onProgress) {
   found.resize(FTokenCount, false);
   size_t foundCount = static_cast<size_t>(std::count(found.begin(), found.end(), true));
-  // States whose tokens were all found before this scan report nothing any more; count the tokens
-  // that remain to be found among those that can be found at all.
-  size_t unfound = 0;
-  for (uint32_t s = 0; s < FStateCount; ++s) {
-    for (int32_t token = FTokenAt[s]; token >= 0; token = FNextSame[static_cast<size_t>(token)]) {
-      if (!found[static_cast<size_t>(token)]) ++unfound;
-    }
-    size_t offset = size_t{s} * FStride;
-    if (!FPendingAt[offset]) continue;
-    bool all = true;
-    for (uint32_t t = FTokenAt[s] >= 0 ? s : FDictLink[s]; t != 0 && all; t = FDictLink[t]) {
-      for (int32_t token = FTokenAt[t]; token >= 0 && all; token = FNextSame[static_cast<size_t>(token)]) {
-        all = found[static_cast<size_t>(token)];
-      }
-    }
-    if (all) FPendingAt[offset] = 0, ++FSpentSinceSweep;
-  }
-  if (FSpentSinceSweep > 0) ClearSpentFlags();
+  // Flags set from outside: the tokens they stand for are no longer looked for.
+  if (foundCount != FMarked) Resweep(found);
 
-  // Lanes start right after a line break, where the automaton is at its root anyway.
+  // Lanes start right after a line break, where the automaton is at its root anyway; the first goes
+  // on from where the previous block ended.
   const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* end = begin + text.size();
   const unsigned char* laneBegin[kLanes + 1];
@@ -201,7 +267,8 @@ size_t TTokenMatcher::Scan(std::string_view text, std::vector<bool>& found,
   const unsigned char* p[kLanes];
   const unsigned char* laneEnd[kLanes];
   uint32_t s[kLanes];
-  for (int k = 0; k < kLanes; ++k) p[k] = laneBegin[k], laneEnd[k] = laneBegin[k + 1], s[k] = 0;
+  for (int k = 0; k < kLanes; ++k) p[k] = laneBegin[k], laneEnd[k] = laneBegin[k + 1], s[k] = Place(k, 0);
+  s[0] = Place(0, state.Value);
 
   const uint8_t* classOf = FClass;
   size_t newlyFound = 0;
@@ -216,44 +283,52 @@ size_t TTokenMatcher::Scan(std::string_view text, std::vector<bool>& found,
       any = any || p[k] < stop[k];
       together = std::min(together, static_cast<size_t>(stop[k] - p[k]));
     }
-    if (!any || newlyFound >= unfound) break;
+    if (!any || FUnfound == 0) break;
     {
       // Local copies, so that the lanes live in registers.
       const unsigned char* q[kLanes];
-      uint32_t state[kLanes];
+      uint32_t current[kLanes];
 #pragma GCC unroll 16
-      for (int k = 0; k < kLanes; ++k) q[k] = p[k], state[k] = s[k];
+      for (int k = 0; k < kLanes; ++k) q[k] = p[k], current[k] = s[k];
       for (size_t i = 0; i < together; ++i) {
         uint32_t t[kLanes];
         uint32_t flags = 0;
 #pragma GCC unroll 16
         for (int k = 0; k < kLanes; ++k) {
-          t[k] = table[state[k] + classOf[q[k][i]]];
+          t[k] = table[current[k] + classOf[q[k][i]]];
           flags |= t[k];
         }
         if (flags & kFlag) [[unlikely]] {
 #pragma GCC unroll 16
           for (int k = 0; k < kLanes; ++k) {
-            if (t[k] & kFlag) t[k] = Slow(state[k], q[k][i], t[k], found, newlyFound);
+            if (t[k] & kFlag) t[k] = Slow(k, current[k], q[k][i], t[k], found, newlyFound);
           }
         }
 #pragma GCC unroll 16
-        for (int k = 0; k < kLanes; ++k) state[k] = t[k];
+        for (int k = 0; k < kLanes; ++k) current[k] = t[k];
       }
 #pragma GCC unroll 16
-      for (int k = 0; k < kLanes; ++k) p[k] = q[k] + together, s[k] = state[k];
+      for (int k = 0; k < kLanes; ++k) p[k] = q[k] + together, s[k] = current[k];
     }
     for (int k = 0; k < kLanes; ++k) {
       for (; p[k] < stop[k]; ++p[k]) {
         uint32_t t = table[s[k] + classOf[*p[k]]];
-        if (t & kFlag) t = Slow(s[k], *p[k], t, found, newlyFound);
+        if (t & kFlag) t = Slow(k, s[k], *p[k], t, found, newlyFound);
         s[k] = t;
       }
     }
     if (FSpentSinceSweep > 16 && FSpentSinceSweep * 4 > FSpentAtSweep) ClearSpentFlags();
     if (onProgress) onProgress();
   }
-  return foundCount + newlyFound;
+  // The block ends in the last lane that holds bytes.
+  for (int k = kLanes - 1; k >= 0; --k) {
+    if (laneBegin[k] < laneEnd[k]) {
+      state.Value = StateAt(k, s[k]);
+      break;
+    }
+  }
+  FMarked = foundCount + newlyFound;
+  return FMarked;
 }
 
 }  // namespace scrivet

@@ -89,16 +89,25 @@ TEST(TokenMatcherTest, AgreesWithThePlainRuleOnRandomText) {
     for (size_t i = 0; i < length; ++i) s += alphabet[random() % alphabet.size()];
     return s;
   };
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 300; ++round) {
     Tokens tokens;
     for (int i = 0; i < 12; ++i) tokens.push_back(randomText(1 + random() % 5));
-    std::string text = randomText(random() % 200);
-    TTokenMatcher matcher(tokens);
-    std::vector<bool> found;
-    matcher.Scan(text, found);
-    for (size_t i = 0; i < tokens.size(); ++i) {
-      ASSERT_EQ(found[i], NaiveContains(text, tokens[i]))
-          << "token " << testing::PrintToString(tokens[i]) << " text " << testing::PrintToString(text);
+    std::string text = randomText(random() % 400);
+    // With full rows for every state, for the root only, and for a few states; the text whole and
+    // in blocks cut anywhere (between a CR and its LF too).
+    for (size_t dense : {TTokenMatcher::kDefaultDenseEntries, size_t{1}, size_t{40}}) {
+      TTokenMatcher matcher(tokens, dense);
+      std::vector<bool> found;
+      TTokenMatcher::TState state = matcher.Start();
+      for (size_t at = 0, step = 1 + random() % 60; at < text.size(); at += step) {
+        matcher.Scan(std::string_view(text).substr(at, step), found, state);
+      }
+      found.resize(tokens.size());
+      for (size_t i = 0; i < tokens.size(); ++i) {
+        ASSERT_EQ(found[i], NaiveContains(text, tokens[i]))
+            << "token " << testing::PrintToString(tokens[i]) << " text " << testing::PrintToString(text)
+            << " full rows " << dense << " of " << matcher.StateCount();
+      }
     }
   }
 }
@@ -108,10 +117,12 @@ TEST(TokenMatcherTest, ManyTokensOverALongText) {
   for (int i = 0; i < 5000; ++i) tokens.push_back("id" + std::to_string(i * 7) + ";");
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "line " + std::to_string(i) + " user ID" + std::to_string(i) + ";\n";
-  TTokenMatcher matcher(tokens);
-  std::vector<bool> found;
-  matcher.Scan(text, found);
-  for (int i = 0; i < 5000; ++i) ASSERT_EQ(found[static_cast<size_t>(i)], i * 7 < 20000) << i;
+  for (size_t dense : {TTokenMatcher::kDefaultDenseEntries, size_t{1000}}) {
+    TTokenMatcher matcher(tokens, dense);
+    std::vector<bool> found;
+    matcher.Scan(text, found);
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(found[static_cast<size_t>(i)], i * 7 < 20000) << i;
+  }
 }
 
 }  // namespace

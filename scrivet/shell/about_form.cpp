@@ -15,6 +15,7 @@
 #include "scrivet/shell/network_identity.h"
 #include "scrivet/shell/qt_text.h"
 #include "scrivet/shell/screen_centre.h"
+#include "scrivet/shell/window_buttons.h"
 #include "scrivet/trace/data_module_debug.h"
 
 namespace scrivet {
@@ -80,14 +81,13 @@ void TForm_About::FormCreate() {
   panel->setLineWidth(2);
   panel->setGeometry(11, 11, 400, 200);
 
-  // 1. The version values, read again.
+  // The version values are read again: the box shows the program file as it is now.
   FileVersionInformation(ProgramFilePath(std::string()));
 
   auto* picture = new QLabel(panel);
   picture->setPixmap(ProgramPicture(64));
   picture->setGeometry(12, 12, 64, 64);
 
-  // 2. The labels.
   FProductName = MakeLabel(panel, QString::fromStdString(FSettings.ApplicationName),
                            QRect(90, 12, 296, 40));
   QFont productFont = FProductName->font();
@@ -114,7 +114,7 @@ void TForm_About::FormCreate() {
                        right);
   FRights = MakeLabel(panel, QStringLiteral("All Rights Reserved"), QRect(12, 154, 376, 18), right);
 
-  // 3. and 4. The web link, its right edge on the right edge of the rights line.
+  // The web link, its right edge on the right edge of the rights line.
   FWebLink = new QLabel(QString::fromLatin1(ProductWebPage), panel);
   FWebLink->setCursor(Qt::PointingHandCursor);
   FWebLink->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
@@ -130,16 +130,18 @@ void TForm_About::FormCreate() {
   connect(FOk, &QPushButton::clicked, this, &QDialog::accept);
   FOk->setFocus();
 
-  // 5. The box sees keys before its controls.
+  // The box sees keys before its controls, so that code words typed with Alt reach it.
   qApp->installEventFilter(this);
-  // 7. (The zero-width accelerator buttons of the original are not needed: Alt+key reaches the box
-  // as a key press through the shortcut override below.)
+  // Alt+key reaches the box as a key press through the shortcut override below; no hidden
+  // accelerator buttons are needed to catch it.
   FCodeWords.Reset();
   Debug().TraceEnd();
 }
 
 void TForm_About::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // A title and nothing else on the frame: no minimise, maximise or close button.
+  ApplyWindowButtons(*this);
   // Centred on the screen, not over the main window.
   if (!FShown) MoveToScreenCentre(*this);
   FShown = true;

@@ -1,20 +1,21 @@
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/shell/about_form.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
 #include "scrivet/engine/version_information.h"
-#include "scrivet/platform/recording_message_box.h"
+#include "scrivet/testing/recording_message_box.h"
 #include "scrivet/shell/about_data_form.h"
 #include "scrivet/shell/network_identity.h"
+#include "scrivet/shell/window_buttons.h"
 #include "scrivet/trace/data_module_debug.h"
-#include "scrivet/trace/recording_trace_view.h"
+#include "scrivet/testing/recording_trace_view.h"
 
 namespace scrivet {
 namespace {
@@ -68,6 +69,18 @@ TEST_F(AboutFormTest, ShowsVersionComputerAndAddress) {
   EXPECT_EQ(About.WebLink()->text().toStdString(), ProductWebPage);
 }
 
+TEST_F(AboutFormTest, TheFrameOffersNoButtons) {
+  // The window manager is told: a title and a border, moving, and nothing else.
+  EXPECT_EQ(About.minimumSize(), About.maximumSize());
+  const TMotifWmHints hints = MotifWmHintsFor(About.windowFlags(), false);
+  EXPECT_EQ(hints.Flags, kMwmHintsFunctions | kMwmHintsDecorations);
+  EXPECT_EQ(hints.Functions, kMwmFuncMove);
+  EXPECT_EQ(hints.Decorations, kMwmDecorBorder | kMwmDecorTitle);
+  // A window with buttons keeps exactly those.
+  EXPECT_EQ(MotifWmHintsFor(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint, true).Functions,
+            kMwmFuncMove | kMwmFuncResize | kMwmFuncClose);
+}
+
 TEST_F(AboutFormTest, TheSecondCodeWordOpensTheDataDialog) {
   TypeWithAlt("MOLP");
   EXPECT_EQ(DataDialogs, 1);
@@ -111,11 +124,11 @@ TEST_F(AboutFormTest, TheThirdCodeWordShowsTheTestMessage) {
 }
 
 TEST(AboutDataForm, ListsTheDataFolderOnActivationAndCentresOk) {
-  QTemporaryDir folder;
-  const std::string common = folder.path().toStdString() + "/common/";
+  TTempFolder folder;
+  const std::string common = folder.Path() + "/common/";
   std::filesystem::create_directories(common);
   std::ofstream(common + "file.dat") << "x";
-  TForm_AboutData dialog(folder.path().toStdString() + "/app/", common, nullptr);
+  TForm_AboutData dialog(folder.Path() + "/app/", common, nullptr);
   dialog.FormActivate();
   dialog.FormActivate();
   EXPECT_EQ(dialog.windowTitle().toStdString(), "About Data");

@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "scrivet/shell/dialog_sizing.h"
+
 #include "scrivet/shell/qt_text.h"
 
 namespace scrivet {
@@ -27,6 +29,7 @@ void ApplicationShowException(const std::string& text) {
   if (!message.empty() && message.back() != '.') message += '.';
   QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
                   MessageText(message), QMessageBox::Ok, QApplication::activeWindow());
+  PrepareMessageBox(box);
   box.exec();
 }
 

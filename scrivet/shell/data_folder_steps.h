@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "scrivet/engine/in_out_error.h"
+#include "scrivet/platform/in_out_error.h"
 
 namespace scrivet {
 

@@ -1,10 +1,10 @@
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/shell/data_folder_steps.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QTemporaryDir>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +22,10 @@ class DataFolderStepsTest : public ::testing::Test {
         [this](const std::string& caption) { Caption = caption; });
   }
 
-  QTemporaryDir Folder;
-  std::string ApplicationPath = Folder.path().toStdString() + "/app/";
+  TTempFolder Folder;
+  std::string ApplicationPath = Folder.Path() + "/app/";
   std::string LegacyPath = ApplicationPath + "DATA/";
-  std::string CommonDataPath = Folder.path().toStdString() + "/common/Corvale PC Services/Scrivet/1.0.0/";
+  std::string CommonDataPath = Folder.Path() + "/common/Corvale PC Services/Scrivet/1.0.0/";
   std::vector<std::string> Lines;
   std::string Caption;
 };
@@ -80,7 +80,7 @@ TEST_F(DataFolderStepsTest, AFileChangedBeforeTheComparisonStopsTheMove) {
 
 TEST_F(DataFolderStepsTest, ADesiredPathThatCannotBeBuiltStopsTheMove) {
   fs::create_directories(LegacyPath);
-  WriteBytes(Folder.path().toStdString() + "/common", "a file where a folder should be");
+  WriteBytes(Folder.Path() + "/common", "a file where a folder should be");
   Steps().Run();
   EXPECT_EQ(Lines, (std::vector<std::string>{
                        "Confirmed.  Legacy Data Path Exists.  " + LegacyPath,
@@ -97,8 +97,8 @@ TEST_F(DataFolderStepsTest, ASubFolderInTheLegacyFolderEndsTheMoveWithAnError) {
 }
 
 TEST(DeleteTree, RemovesNestedFoldersButNeverFollowsLinks) {
-  QTemporaryDir folder;
-  const std::string root = folder.path().toStdString();
+  TTempFolder folder;
+  const std::string root = folder.Path();
   fs::create_directories(root + "/keep");
   WriteBytes(root + "/keep/precious.txt", "x");
   fs::create_directories(root + "/tree/a/b");
@@ -111,9 +111,9 @@ TEST(DeleteTree, RemovesNestedFoldersButNeverFollowsLinks) {
 }
 
 TEST(DeleteTree, AMissingFolderRaisesTheSystemMessage) {
-  QTemporaryDir folder;
+  TTempFolder folder;
   try {
-    DeleteTree(folder.path().toStdString() + "/none/");
+    DeleteTree(folder.Path() + "/none/");
     FAIL() << "no error";
   } catch (const EInOutError& error) {
     EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos)

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "scrivet/platform/recording_message_box.h"
+#include "scrivet/testing/recording_message_box.h"
 #include "scrivet/shell/shell_dialogs.h"
 
 namespace scrivet {

@@ -1,13 +1,13 @@
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/shell/form_placement.h"
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
 
-#include "scrivet/platform/recording_message_box.h"
+#include "scrivet/testing/recording_message_box.h"
 #include "scrivet/shell/ini_file.h"
 
 namespace scrivet {
@@ -15,8 +15,8 @@ namespace {
 
 class FormPlacementTest : public ::testing::Test {
  protected:
-  QTemporaryDir Folder;
-  std::string Ini = Folder.path().toStdString() + "/SCRIVET.ini";
+  TTempFolder Folder;
+  std::string Ini = Folder.Path() + "/SCRIVET.ini";
   TRecordingMessageBox Messages;
 };
 
@@ -67,7 +67,7 @@ TEST_F(FormPlacementTest, OtherSectionsAndKeysSurviveAWrite) {
 }
 
 TEST_F(FormPlacementTest, AFolderThatDoesNotExistShowsTheErrorBoxOnce) {
-  const std::string missing = Folder.path().toStdString() + "/missing/SCRIVET.ini";
+  const std::string missing = Folder.Path() + "/missing/SCRIVET.ini";
   EXPECT_FALSE(WriteFormParameters(missing, "Form_Main", {1, 2, 3, 4, true}, Messages));
   ASSERT_EQ(Messages.Boxes.size(), 1u);
   EXPECT_EQ(Messages.Boxes[0],

@@ -16,12 +16,14 @@
 #include <filesystem>
 
 #include "scrivet/engine/execute_command_list.h"
+#include "scrivet/engine/script_file.h"
 #include "scrivet/shell/about_form.h"
 #include "scrivet/shell/app_icons.h"
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/form_placement.h"
 #include "scrivet/shell/help_viewer.h"
 #include "scrivet/shell/page_captions.h"
+#include "scrivet/shell/page_control.h"
 #include "scrivet/shell/page_questions.h"
 #include "scrivet/shell/qt_text.h"
 #include "scrivet/shell/screen_centre.h"
@@ -112,7 +114,7 @@ TForm_Main::TForm_Main(TMainFormSettings settings) : FSettings(std::move(setting
   BuildStatusBar();
   resize(670, 516);
 
-  // 1. to 4.: titles, help file and help topic.
+  // The application title on the window and the ribbon; F1 shows the window's help topic.
   QCoreApplication::setApplicationName(QString::fromStdString(FSettings.ApplicationName));
   setWindowTitle(QString::fromStdString(FSettings.ApplicationName));
   FRibbon->SetCaption(QString::fromStdString(FSettings.ApplicationName));
@@ -120,9 +122,9 @@ TForm_Main::TForm_Main(TMainFormSettings settings) : FSettings(std::move(setting
   auto* help = new QShortcut(QKeySequence::HelpContents, this);
   connect(help, &QShortcut::activated, this,
           [this] { RunGuarded([this] { ShowHelpTopic(FHelpContext); }); });
-  // 5. the stored placement.
+  // The window takes the place and size stored when it last closed.
   ReadPlacement();
-  // 6. the trace window grows with the main window.
+  // A visible trace window grows to its working size once the main window exists.
   TcscDebugBox& debugBox = Debug().cscDebugBox1();
   if (debugBox.Visible()) {
     debugBox.SetHeight(1200);
@@ -166,7 +168,7 @@ QAction* TForm_Main::MakeAction(TCommand command, const QString& caption,
 }
 
 void TForm_Main::BuildPager() {
-  FPager = new QTabWidget(this);
+  FPager = new TPageControl(this);
   FPager->setObjectName(QStringLiteral("AdvOfficePager1"));
   FPager->setMovable(false);
   FPager->setDocumentMode(true);
@@ -394,6 +396,10 @@ void TForm_Main::AdvOfficePager1InsertPage(TScriptPage* page) {
   SetPageCaption(index, caption);
 
   TScriptEditor* editor = page->CreateEditor();
+  // A script read only up to a NUL byte is never saved over its file without asking.
+  editor->SetShortenedSaveGuard([this](const std::string& path) {
+    return FDialogs->ConfirmYesNoCancel(ShortenedSaveQuestion(path)) == TConfirmAnswer::Yes;
+  });
   connect(editor, &QPlainTextEdit::textChanged, this,
           [this] { RunGuarded([this] { HandleMemoOnChange(); }); });
   const auto selectionChanged = [this] { RunGuarded([this] { HandleMemoSelectionChange(); }); };
@@ -417,6 +423,7 @@ void TForm_Main::AdvOfficePager1InsertPage(TScriptPage* page) {
     }
     editor->SetFilePath(FTabFileNameToOpen);
     FPager->setTabToolTip(index, FromCodePage(FTabFileNameToOpen));
+    if (editor->CutAtNul()) FDialogs->Show(TMessageKind::Warning, NulInScriptFileWarning(FTabFileNameToOpen));
   }
   editor->setFocus();
   FStates.PageInserted(PageCount());
@@ -524,13 +531,13 @@ void TForm_Main::Action_SaveExecute() {
   const std::string caption = PageCaption(index);
   bool saved = false;
   if (!editor->FilePath().empty()) {
-    editor->SaveToFile(editor->FilePath());
-    saved = true;
+    saved = editor->SaveToFile(editor->FilePath());
   } else if (const auto path = FDialogs->SaveFileName(ScriptSaveDialogOptions(caption))) {
-    editor->SaveToFile(*path);
-    editor->SetFilePath(*path);
-    FPager->setTabToolTip(index, FromCodePage(*path));
-    saved = true;
+    saved = editor->SaveToFile(*path);
+    if (saved) {
+      editor->SetFilePath(*path);
+      FPager->setTabToolTip(index, FromCodePage(*path));
+    }
   }
   if (saved) {
     const std::string name = FileNamePart(editor->FilePath());
@@ -565,8 +572,7 @@ void TForm_Main::FileSaveAs1Accept(const std::string& fileName) {
   Debug().TraceBegin("TForm_Main.FileSaveAs1Accept");
   AddLine("saveFileName = >" + fileName + "<");
   TScriptPage* page = ActivePage();
-  if (page != nullptr && page->Editor() != nullptr) {
-    page->Editor()->SaveToFile(fileName);
+  if (page != nullptr && page->Editor() != nullptr && page->Editor()->SaveToFile(fileName)) {
     page->Editor()->SetFilePath(fileName);
     SetPageCaption(ActivePageIndex(), FileNamePart(fileName));
     FPager->setTabToolTip(ActivePageIndex(), FromCodePage(fileName));

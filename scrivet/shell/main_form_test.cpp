@@ -1,4 +1,3 @@
-#include "scrivet/engine/test_folder.h"
 #include "scrivet/shell/main_form.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +6,9 @@
 #include <QClipboard>
 #include <QEventLoop>
 #include <QMimeData>
+#include <QTest>
 #include <QTimer>
-#include <QTemporaryDir>
+#include <QToolButton>
 #include <QTextBlock>
 #include <QUrl>
 #include <cstring>
@@ -19,10 +19,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "scrivet/engine/script_file.h"
 #include "scrivet/shell/application_errors.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/shell/fake_shell_dialogs.h"
 #include "scrivet/shell/help_viewer.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 
 namespace scrivet {
 namespace {
@@ -50,7 +53,7 @@ class MainFormTest : public ::testing::Test {
     return form;
   }
 
-  std::string Path(const std::string& name) const { return Folder.path().toStdString() + "/" + name; }
+  std::string Path(const std::string& name) const { return Folder.Path() + "/" + name; }
 
   std::vector<std::string> Captions(const TForm_Main& form) const {
     std::vector<std::string> captions;
@@ -63,7 +66,7 @@ class MainFormTest : public ::testing::Test {
     editor->insertPlainText(text);
   }
 
-  QTemporaryDir Folder;
+  TTempFolder Folder;
   TFakeShellDialogs Dialogs;
   std::vector<std::string> Errors;
 };
@@ -323,6 +326,43 @@ TEST_F(MainFormTest, AFileNameWithAnAmpersandIsTheTabsCaptionAndTheProposedName)
   EXPECT_EQ(Dialogs.Questions, (std::vector<std::string>{"Save changes to...\n\r\n\rR&D.qvs"}));
 }
 
+TEST_F(MainFormTest, AScriptWithANulByteOpensWithAWarningAndIsNeverSavedOverWithoutAsking) {
+  const std::string path = Path("nul.qvs");
+  const std::string bytes = std::string("FILEROWDIVIDE -f a.txt -c 2\r\nhalf\0 the rest of the file\r\n", 60);
+  WriteBytes(path, bytes);
+  auto form = MakeForm();
+  Dialogs.OpenAnswers = {path};
+  form->Action(cmdOpen)->trigger();
+  ASSERT_EQ(form->PageCount(), 2);
+  EXPECT_EQ(Dialogs.Boxes, (std::vector<TRecordedBox>{{TMessageKind::Warning, NulInScriptFileWarning(path)}}));
+  EXPECT_EQ(form->Page(1)->Editor()->Lines(), (std::vector<std::string>{"FILEROWDIVIDE -f a.txt -c 2", "half"}));
+
+  // Save, Save As onto the file and the Yes of the closing question all ask; "No" writes nothing.
+  Type(form->Page(1)->Editor(), " edited");
+  Dialogs.Answers = {TConfirmAnswer::No, TConfirmAnswer::Cancel};
+  form->Action(cmdSave)->trigger();
+  Dialogs.SaveAnswers = {path};
+  form->Action(cmdSaveAs)->trigger();
+  EXPECT_EQ(Dialogs.Questions, (std::vector<std::string>{ShortenedSaveQuestion(path), ShortenedSaveQuestion(path)}));
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_TRUE(form->Action(cmdSave)->isEnabled()) << "nothing was saved";
+
+  Dialogs.Answers = {TConfirmAnswer::Yes, TConfirmAnswer::No};
+  form->ClosePage(1);
+  EXPECT_EQ(form->PageCount(), 2) << "declining the overwrite keeps the page";
+  EXPECT_EQ(ReadBytes(path), bytes);
+
+  // Saving under another name needs no question; saving over the file after "Yes" writes the text.
+  Dialogs.SaveAnswers = {Path("copy.qvs")};
+  form->Action(cmdSaveAs)->trigger();
+  EXPECT_EQ(ReadBytes(Path("copy.qvs")), "FILEROWDIVIDE -f a.txt -c 2\r\nhalf edited\r\n");
+  Dialogs.SaveAnswers = {path};
+  Dialogs.Answers = {TConfirmAnswer::Yes};
+  form->Action(cmdSaveAs)->trigger();
+  EXPECT_EQ(ReadBytes(path), "FILEROWDIVIDE -f a.txt -c 2\r\nhalf edited\r\n");
+  EXPECT_EQ(Dialogs.Questions.size(), 5u);
+}
+
 TEST_F(MainFormTest, AFileThatCannotBeReadLeavesNoPageBehind) {
   auto form = MakeForm();
   Dialogs.OpenAnswers = {Path("gone.qvs")};
@@ -382,6 +422,25 @@ void RunUntilIdle() {
   QEventLoop loop;
   QTimer::singleShot(5, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+TEST_F(MainFormTest, TheInsertButtonStaysUsableAfterTheLastPageIsClosed) {
+  auto form = MakeForm();
+  form->show();
+  RunUntilIdle();
+  auto* insert = qobject_cast<QToolButton*>(form->Pager()->cornerWidget(Qt::TopRightCorner));
+  ASSERT_NE(insert, nullptr);
+  const QSize withPages = insert->size();
+  form->ClosePage(0);
+  RunUntilIdle();
+  ASSERT_EQ(form->PageCount(), 0);
+  EXPECT_TRUE(insert->isVisible());
+  EXPECT_EQ(insert->size(), withPages) << "a button squeezed to nothing cannot be clicked";
+  // A click where the button is on screen reaches it.
+  const QPoint centre = insert->mapTo(form.get(), insert->rect().center());
+  EXPECT_EQ(form->childAt(centre), insert);
+  QTest::mouseClick(insert, Qt::LeftButton);
+  EXPECT_EQ(Captions(*form), (std::vector<std::string>{"ScrivetScript1"}));
 }
 
 TEST_F(MainFormTest, ContentsComesBackAtIdleTimeWhileTheHelpTabShows) {

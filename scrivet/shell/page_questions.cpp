@@ -1,6 +1,6 @@
 #include "scrivet/shell/page_questions.h"
 
-#include "scrivet/shell/script_file.h"
+#include "scrivet/engine/script_file.h"
 #include "scrivet/trace/data_module_debug.h"
 
 namespace scrivet {
@@ -27,11 +27,9 @@ bool AdvMemoSaveAttempt(IScriptDocument& document, const std::string& caption,
         break;
       case TConfirmAnswer::Yes:
         if (!document.FilePath().empty()) {
-          document.SaveToFile(document.FilePath());
-          result = true;
+          result = document.SaveToFile(document.FilePath());
         } else if (const auto path = dialogs.SaveFileName(ScriptSaveDialogOptions(caption))) {
-          document.SaveToFile(*path);
-          result = true;
+          result = document.SaveToFile(*path);
         } else {
           result = false;
         }

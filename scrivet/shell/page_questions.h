@@ -15,8 +15,9 @@ class IScriptDocument {
   virtual bool Changed() const = 0;
   // The file the script was loaded from or saved to; empty when none.
   virtual std::string FilePath() const = 0;
-  // Writes the script to `path`; raises EInOutError when it cannot.
-  virtual void SaveToFile(const std::string& path) = 0;
+  // Writes the script to `path`; raises EInOutError when it cannot. False when the user declined
+  // to write a shortened text over the file it was read from (nothing was written then).
+  virtual bool SaveToFile(const std::string& path) = 0;
 };
 
 struct TPageRef {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "scrivet/shell/dialog_sizing.h"
 #include "scrivet/shell/qt_text.h"
 
 namespace scrivet {
@@ -16,6 +17,7 @@ void TQtShellDialogs::Show(TMessageKind kind, const std::string& text) {
   QMessageBox box(icon, QString::fromLatin1(MessageKindName(kind)), MessageText(text),
                   QMessageBox::Ok, FParent);
   box.setDefaultButton(QMessageBox::Ok);
+  PrepareMessageBox(box);
   box.exec();
 }
 
@@ -23,6 +25,7 @@ TConfirmAnswer TQtShellDialogs::ConfirmYesNoCancel(const std::string& text) {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), MessageText(text),
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, FParent);
   box.setEscapeButton(QMessageBox::Cancel);
+  PrepareMessageBox(box);
   switch (box.exec()) {
     case QMessageBox::Yes:
       return TConfirmAnswer::Yes;
@@ -43,6 +46,7 @@ std::optional<std::string> TQtShellDialogs::SaveFileName(const TSaveDialogOption
   }
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !options.ConfirmOverwrite);
   if (!options.ProposedName.empty()) dialog.selectFile(FromCodePage(options.ProposedName));
+  PrepareFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
 }
@@ -52,6 +56,7 @@ std::optional<std::string> TQtShellDialogs::OpenFileName() {
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setSizeGripEnabled(true);
+  PrepareFileDialog(dialog);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first().toStdString();
 }

@@ -9,7 +9,8 @@
 
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/qt_text.h"
-#include "scrivet/shell/script_file.h"
+#include "scrivet/engine/file_util_lib.h"
+#include "scrivet/engine/script_file.h"
 
 namespace scrivet {
 namespace {
@@ -65,10 +66,11 @@ std::vector<std::string> TScriptEditor::Lines() const {
 }
 
 void TScriptEditor::LoadFromFile(const std::string& path) {
-  const std::vector<std::string> lines = LoadScriptLines(path);
+  const TScriptFile script = LoadScriptFile(path);
   QStringList text;
-  for (const std::string& line : lines) text << FromCodePage(line);
+  for (const std::string& line : script.Lines) text << FromCodePage(line);
   setPlainText(text.join(QLatin1Char('\n')));
+  FShortenedFile = script.CutAtNul ? path : std::string();
   MarkUnmodified();
 }
 
@@ -76,10 +78,14 @@ bool TScriptEditor::Changed() const { return document()->availableUndoSteps() > 
 
 bool TScriptEditor::HasSelection() const { return textCursor().hasSelection(); }
 
-void TScriptEditor::SaveToFile(const std::string& path) {
+bool TScriptEditor::SaveToFile(const std::string& path) {
+  const bool overShortened = !FShortenedFile.empty() && SameFile(path, FShortenedFile);
+  if (overShortened && !(FShortenedSaveGuard && FShortenedSaveGuard(path))) return false;
   TrimTrailingWhiteSpace();
   SaveScriptLines(path, Lines());
+  if (overShortened) FShortenedFile.clear();
   MarkUnmodified();
+  return true;
 }
 
 void TScriptEditor::TrimTrailingWhiteSpace() {

@@ -4,6 +4,7 @@
 // active line, and files dropped on it loaded into it. Its undo history decides whether the page
 // counts as changed.
 #include <QPlainTextEdit>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,17 @@ class TScriptEditor : public QPlainTextEdit, public IScriptDocument {
   // Replaces the text with the file's lines and empties the undo history. Raises EInOutError when
   // the file cannot be read; the editor keeps its text then.
   void LoadFromFile(const std::string& path);
+  // True when the file last loaded held a NUL byte, so that the text is only its part before it.
+  bool CutAtNul() const { return !FShortenedFile.empty(); }
+  // Asked before the text of a file cut at a NUL byte is saved over that file; saving goes on only
+  // when it returns true. Without a guard such a save is refused.
+  void SetShortenedSaveGuard(std::function<bool(const std::string& path)> guard) { FShortenedSaveGuard = std::move(guard); }
 
   // IScriptDocument. SaveToFile first removes trailing white space from every line on screen, then
   // writes the lines; lines written count as unmodified in the gutter afterwards.
   bool Changed() const override;
   std::string FilePath() const override { return FFilePath; }
-  void SaveToFile(const std::string& path) override;
+  bool SaveToFile(const std::string& path) override;
 
   // The page's file path store (the editor's hint text).
   void SetFilePath(const std::string& path) { FFilePath = path; }
@@ -57,6 +63,8 @@ class TScriptEditor : public QPlainTextEdit, public IScriptDocument {
 
   QWidget* FGutter;
   std::string FFilePath;
+  std::string FShortenedFile;  // the file loaded when it was cut at a NUL byte
+  std::function<bool(const std::string&)> FShortenedSaveGuard;
   int FBaseRevision = 0;
 };
 

@@ -2,23 +2,27 @@
 // error handler and the program start.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QMessageBox>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <fstream>
 #include <sstream>
 
+#include "scrivet/testing/temp_folder.h"
+#include "scrivet/shell/dialog_sizing.h"
 #include "scrivet/shell/application_errors.h"
 #include "scrivet/shell/fake_shell_dialogs.h"
 #include "scrivet/shell/gui_main.h"
 #include "scrivet/shell/main_form.h"
 #include "scrivet/shell/qt_text.h"
-#include "scrivet/shell/script_file.h"
+#include "scrivet/engine/script_file.h"
 #include "scrivet/shell/status_progress.h"
 #include "scrivet/shell/trace_window.h"
 #include "scrivet/trace/data_module_debug.h"
-#include "scrivet/trace/recording_trace_view.h"
+#include "scrivet/testing/recording_trace_view.h"
 
 namespace scrivet {
 namespace {
@@ -77,13 +81,13 @@ TEST(TraceWindow, IsAnAlwaysOnTopReadOnlyViewPlacedWhereItIsTold) {
 }
 
 TEST(ScriptFile, TabsBecomeFourSpacesAndTrailingBlanksGo) {
-  QTemporaryDir folder;
-  const std::string path = folder.path().toStdString() + "/t.qvs";
+  TTempFolder folder;
+  const std::string path = folder.Path() + "/t.qvs";
   std::ofstream(path, std::ios::binary) << "\tFILEROWDIVIDE\t-f a\r\nx\n";
   EXPECT_EQ(LoadScriptLines(path), (std::vector<std::string>{"    FILEROWDIVIDE    -f a", "x"}));
   EXPECT_EQ(TrimTrailingBlanks("a b \t\x01\x1f "), "a b");
   EXPECT_EQ(TrimTrailingBlanks(" \t"), "");
-  EXPECT_THROW(LoadScriptLines(folder.path().toStdString() + "/none.qvs"), std::exception);
+  EXPECT_THROW(LoadScriptLines(folder.Path() + "/none.qvs"), std::exception);
 }
 
 TEST(MessageText, EveryKindOfLineBreakIsOneBreak) {
@@ -133,11 +137,11 @@ TEST(StartProgram, DebugAsFirstArgumentShowsTheTraceWindowAtItsMainWindowSize) {
 }
 
 TEST(MainFormRun, ClosingDuringARunWaitsForTheRunToEnd) {
-  QTemporaryDir folder;
+  TTempFolder folder;
   TFakeShellDialogs dialogs;
   TMainFormSettings settings;
   settings.Arguments = {"/opt/scrivet/scrivet"};
-  settings.IniFileName = folder.path().toStdString() + "/SCRIVET.ini";
+  settings.IniFileName = folder.Path() + "/SCRIVET.ini";
   settings.Dialogs = &dialogs;
   TForm_Main form(settings);
   form.show();
@@ -157,6 +161,28 @@ TEST(MainFormRun, ClosingDuringARunWaitsForTheRunToEnd) {
   QApplication::processEvents();
   EXPECT_FALSE(form.isVisible());
   EXPECT_EQ(dialogs.Boxes.back().Text, "Process finished.");
+}
+
+}  // namespace
+}  // namespace scrivet
+
+namespace scrivet {
+namespace {
+
+TEST(DialogSizingTest, MessageBoxesAreWideEnoughForTheirTitleAndFileDialogsForTheirColumns) {
+  for (const char* title : {"Information", "Warning", "Error", "Confirm"}) {
+    QMessageBox box(QMessageBox::Information, QString::fromLatin1(title), QStringLiteral("x"), QMessageBox::Ok);
+    PrepareMessageBox(box);
+    EXPECT_GE(box.sizeHint().width(), kMinimumMessageBoxWidth) << title;
+  }
+  QMessageBox long_(QMessageBox::Information, QString(60, QLatin1Char('W')), QStringLiteral("x"), QMessageBox::Ok);
+  PrepareMessageBox(long_);
+  EXPECT_GT(long_.sizeHint().width(), QFontMetrics(long_.font()).horizontalAdvance(long_.windowTitle()));
+
+  QFileDialog dialog(nullptr, QStringLiteral("Save As"));
+  PrepareFileDialog(dialog);
+  EXPECT_GE(dialog.width(), 820);
+  EXPECT_GE(dialog.height(), 500);
 }
 
 }  // namespace

@@ -6,11 +6,11 @@
 
 #include <QApplication>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/shell/gui_main.h"
 #include "scrivet/shell/main_form.h"
 #include "scrivet/shell/modal_answerer.h"
@@ -21,8 +21,8 @@ namespace scrivet {
 namespace {
 
 TEST(Smoke, OpensAScriptRunsItAndShowsTheWindow) {
-  QTemporaryDir folder;
-  const std::string root = folder.path().toStdString();
+  TTempFolder folder;
+  const std::string root = folder.Path();
   WriteBytes(root + "/big.txt", "one\r\ntwo\r\nthree\r\nfour\r\n");
   WriteBytes(root + "/split.qvs",
              "Divide the sample file into two pieces\r\n"

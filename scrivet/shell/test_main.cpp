@@ -5,16 +5,16 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
+#include "scrivet/testing/temp_folder.h"
 #include "scrivet/shell/application_errors.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QTemporaryDir home;
-  qputenv("HOME", home.path().toUtf8());
-  qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-  qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+  scrivet::TTempFolder home;
+  qputenv("HOME", QByteArray::fromStdString(home.Path()));
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.Path() + "/config"));
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.Path() + "/data"));
   scrivet::TScrivetApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

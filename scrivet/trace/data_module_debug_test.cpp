@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scrivet/trace/recording_trace_view.h"
-#include "scrivet/trace/scoped_trace_recording.h"
+#include "scrivet/testing/recording_trace_view.h"
+#include "scrivet/testing/scoped_trace_recording.h"
 #include "scrivet/trace/stream_trace_view.h"
 
 namespace scrivet {

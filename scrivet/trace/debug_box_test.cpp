@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scrivet/trace/recording_trace_view.h"
+#include "scrivet/testing/recording_trace_view.h"
 
 namespace scrivet {
 namespace {

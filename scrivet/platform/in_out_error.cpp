@@ -1,4 +1,4 @@
-#include "scrivet/engine/in_out_error.h"
+#include "scrivet/platform/in_out_error.h"
 
 #include <cstring>
 

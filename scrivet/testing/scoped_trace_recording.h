@@ -7,7 +7,7 @@
 //   RunSomething();
 //   EXPECT_EQ(trace.View.Lines, (std::vector<std::string>{"BEG    X.Y", "END    X.Y"}));
 #include "scrivet/trace/data_module_debug.h"
-#include "scrivet/trace/recording_trace_view.h"
+#include "scrivet/testing/recording_trace_view.h"
 
 namespace scrivet {
 

@@ -1,5 +1,6 @@
 // Runs the built `scrivet` program on its headless command line, without a display, and checks what
 // a user sees: the printed boxes, the trace file and the exit status.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,7 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "scrivet/engine/test_folder.h"
+#include "scrivet/testing/file_helpers.h"
+#include "scrivet/testing/temp_folder.h"
 
 namespace scrivet {
 namespace {
@@ -41,21 +43,19 @@ class HeadlessCliTest : public testing::Test {
   void SetUp() override {
     FProgram = fs::path(SCRIVET_BIN_DIR) / "scrivet";
     if (!fs::exists(FProgram)) GTEST_SKIP() << "build the scrivet program first: " << FProgram;
-    FFolder = fs::temp_directory_path() / ("scrivet_cli_test_" + std::to_string(getpid()));
-    fs::remove_all(FFolder);
-    fs::create_directories(FFolder);
-  }
-  void TearDown() override {
-    if (!FFolder.empty()) fs::remove_all(FFolder);
+    FFolder = FTemp.Path();
+    fs::create_directories(Home());
   }
 
   // Runs the program with `arguments` (already quoted) in the test folder, with no display at all
   // and standard output and error going to files (not a terminal).
-  TRunResult Run(const std::string& arguments) {
+  TRunResult Run(const std::string& arguments, const std::string& shellPrefix = "") {
     const fs::path out = FFolder / "stdout.txt";
     const fs::path err = FFolder / "stderr.txt";
-    const std::string command = "cd " + Quoted(FFolder.string()) +
-                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Quoted(FProgram.string()) +
+    const std::string command = shellPrefix + "cd " + Quoted(FFolder.string()) +
+                                " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + Quoted(Home()) +
+                                " XDG_CONFIG_HOME=" + Quoted(Home() + "/.config") + " TMPDIR=" + Quoted(Home()) + " " +
+                                Quoted(FProgram.string()) +
                                 " " + arguments + " >" + Quoted(out.string()) + " 2>" + Quoted(err.string()) + " </dev/null";
     const int status = std::system(command.c_str());
     TRunResult result;
@@ -65,6 +65,10 @@ class HeadlessCliTest : public testing::Test {
     return result;
   }
 
+  // The user's home folder for the program: inside the test folder.
+  std::string Home() const { return FTemp / "home"; }
+
+  TTempFolder FTemp;
   fs::path FProgram;
   fs::path FFolder;
 };
@@ -131,7 +135,22 @@ TEST_F(HeadlessCliTest, TraceFileHoldsTheTraceWindowLines) {
   const TRunResult result = Run("--run script.qvs --trace trace.txt");
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_EQ(result.Out, "[Information] No valid commands were found.  No processing occured.\n");
+  // Start-up comes first, as in the window program: the configuration folder is made.
+  const std::string configuration = Home() + "/.config/Corvale PC Services/Scrivet/1.0.0/";
+  const std::string startup =
+      "BEG    TDataModule_ApplicationStartup.DataModuleCreate\n"
+      "\tBEG    VersionInformation.FileVersionInformation\n"
+      "\tEND    VersionInformation.FileVersionInformation\n"
+      "\tBEG    TDataModule_ApplicationStartup.GetSpecialFolderPath\n"
+      "\tEND    TDataModule_ApplicationStartup.GetSpecialFolderPath\n"
+      "\tBEG    TDataModule_ApplicationStartup.GetSpecialFolderPath\n"
+      "\tEND    TDataModule_ApplicationStartup.GetSpecialFolderPath\n"
+      "Configuration Path does not exist\n" +
+      configuration + "\n" + configuration + " path built successfully\n" +
+      "END    TDataModule_ApplicationStartup.DataModuleCreate\n";
+  EXPECT_TRUE(fs::is_directory(configuration));
   EXPECT_EQ(ReadBytes(FFolder / "trace.txt"),
+            startup +
             "BEG    TExecuteCommandList.Create\n"
             "END    TExecuteCommandList.Create\n"
             "BEG    TExecuteCommandList.ExecuteProcessBuffer\n"
@@ -151,7 +170,8 @@ TEST_F(HeadlessCliTest, TraceFileHoldsTheTraceWindowLines) {
 
   const TRunResult toStandardError = Run("--trace - --run script.qvs");
   EXPECT_EQ(toStandardError.ExitCode, 0);
-  EXPECT_EQ(toStandardError.Err.substr(0, 34), "BEG    TExecuteCommandList.Create\n");
+  EXPECT_EQ(toStandardError.Err.rfind("BEG    TDataModule_ApplicationStartup.DataModuleCreate\n\t", 0), 0u);
+  EXPECT_NE(toStandardError.Err.find("\nBEG    TExecuteCommandList.Create\n"), std::string::npos);
 }
 
 TEST_F(HeadlessCliTest, ErrorInAProcessorEndsTheRunWithStatusOne) {
@@ -177,24 +197,92 @@ TEST_F(HeadlessCliTest, ErrorInAProcessorEndsTheRunWithStatusOne) {
   EXPECT_EQ(trace.find_first_not_of('\t', lineStart), destroy) << trace;
 }
 
-TEST_F(HeadlessCliTest, UsageErrorsGiveStatusTwoAndOneLine) {
-  const char* const cases[] = {
-      "--run missing.qvs",
-      "--run .",
-      "--run",
-      "--frobnicate",
-      "--trace out.txt",
-      "--run a.qvs --run b.qvs",
-      "--run missing.qvs extra",
+TEST_F(HeadlessCliTest, AScriptWithANulByteRunsItsTextBeforeTheNulAfterAWarning) {
+  WriteBytes(FFolder / "nul.qvs", std::string("FILEROWDIVIDE -f missing.txt\r\nnote\0FILEROWDIVIDE -f x -c 1\r\n", 56));
+  const TRunResult result = Run("--run nul.qvs");
+  EXPECT_EQ(result.ExitCode, 0);
+  EXPECT_EQ(result.Out,
+            "[Warning] The script file \"nul.qvs\" holds NUL bytes. Only the text before the first NUL byte was "
+            "read; the rest of the file is not part of the script.\n"
+            "\n"
+            "[Information] -f=missing.txt\n"
+            "\n"
+            "[Warning] The \"FileRowDivide\" command must only contain two parameters; \n"
+            "    1) File(s) to divide\n"
+            "    2) The number of files to divide into\n"
+            "\n"
+            "The following are all the parameters found...\n"
+            "-f=missing.txt\n"
+            "\n"
+            "[Information] Process finished.\n");
+}
+
+TEST_F(HeadlessCliTest, RunningOutOfMemoryIsReportedInWords) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+  // Half a million tokens need far more than the 120 MB of address space the run is given.
+  std::string tokens;
+  for (long long i = 0; i < 500000; ++i) tokens += "token-" + std::to_string(i * 7919) + "\n";
+  WriteBytes(FFolder / "tokens.txt", tokens);
+  WriteBytes(FFolder / "small.txt", "hello world\n");
+  WriteBytes(FFolder / "s.qvs", "TOKENFOUND -t tokens.txt -s small.txt -o out.txt\r\n");
+  const TRunResult result = Run("--run s.qvs", "ulimit -v 120000 && ");
+  EXPECT_EQ(result.ExitCode, 1);
+  EXPECT_EQ(result.Out, "");
+  EXPECT_EQ(result.Err.rfind("[Error] Not enough memory to ", 0), 0u) << result.Err;
+  EXPECT_EQ(result.Err.find("bad_alloc"), std::string::npos) << result.Err;
+  EXPECT_FALSE(PathExists(FFolder / "out.txt"));
+}
+
+TEST_F(HeadlessCliTest, AScriptCanComeFromAPipe) {
+  ASSERT_EQ(mkfifo((FFolder / "pipe.qvs").c_str(), 0600), 0);
+  const TRunResult result = Run("--run pipe.qvs", "(cd " + Quoted(FFolder.string()) + " && printf 'FILEROWDIVIDE\\r\\n' > pipe.qvs) & ");
+  EXPECT_EQ(result.ExitCode, 0) << result.Err;
+  EXPECT_EQ(result.Out.rfind("[Information] \n\n[Warning] The \"FileRowDivide\" command", 0), 0u) << result.Out;
+}
+
+TEST_F(HeadlessCliTest, UsageErrorsGiveStatusTwo) {
+  WriteBytes(FFolder / "s.qvs", "note\r\n");
+  const std::string usage = "Usage: scrivet --run FILE [--trace FILE] | scrivet [/DEBUG] [/script FILE] (see 'scrivet --help')\n";
+  struct TCase {
+    const char* Arguments;
+    std::string Err;
   };
-  for (const char* arguments : cases) {
+  const TCase cases[] = {
+      {"--run missing.qvs", "scrivet: cannot read script file 'missing.qvs': No such file or directory (see 'scrivet --help')\n"},
+      {"--run .", "scrivet: cannot read script file '.': Is a directory (see 'scrivet --help')\n"},
+      {"--run", "scrivet: option --run needs a file name\n" + usage},
+      {"--frobnicate", "scrivet: unknown option '--frobnicate'\n" + usage},
+      {"--trace out.txt", "scrivet: no script given: use --run FILE (see 'scrivet --help')\n"},
+      {"--run a.qvs --run b.qvs", "scrivet: only one --run FILE can be given\n" + usage},
+      {"--run missing.qvs extra", "scrivet: unexpected argument 'extra'\n" + usage},
+      // Neither a window option nor a file: a typo never starts the window.
+      {"-run s.qvs", "scrivet: unknown option '-run'\n" + usage},
+      {"/DEBUG /scirpt s.qvs", "scrivet: unexpected argument '/scirpt'\n" + usage},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    const TRunResult result = Run(c.Arguments);
+    EXPECT_EQ(result.ExitCode, 2);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, c.Err);
+  }
+}
+
+TEST_F(HeadlessCliTest, TheWindowWithoutADisplayPointsAtRun) {
+  WriteBytes(FFolder / "s.qvs", "note\r\n");
+  for (const char* arguments : {"", "/script s.qvs", "/DEBUG s.qvs"}) {
     SCOPED_TRACE(arguments);
     const TRunResult result = Run(arguments);
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
-    ASSERT_FALSE(result.Err.empty());
-    EXPECT_EQ(result.Err.rfind("scrivet: ", 0), 0u);
-    EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << "one line";
+    // A build without the window says that instead of the missing display.
+    EXPECT_TRUE(result.Err == "scrivet: there is no display to open the window on (DISPLAY is not set).\n"
+                              "To run a script without a window: scrivet --run FILE\n" ||
+                result.Err == "scrivet: this build of scrivet has no window.\n"
+                              "To run a script without a window: scrivet --run FILE\n")
+        << result.Err;
   }
 }
 
