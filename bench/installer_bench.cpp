@@ -85,8 +85,10 @@ void WriteData(const std::string& data, const std::string& package, int files, s
   std::uint64_t written = 0;
   for (int i = 0; i < files; ++i) {
     const std::uint64_t left = totalBytes - written;
-    const std::uint64_t size = i + 1 == files ? left : totalBytes / static_cast<std::uint64_t>(files) / 2 +
-                                                           random() % (totalBytes / static_cast<std::uint64_t>(files));
+    const std::uint64_t size = i + 1 == files
+                                   ? left
+                                   : totalBytes / static_cast<std::uint64_t>(files) / 2 +
+                                         random() % (totalBytes / static_cast<std::uint64_t>(files));
     std::string bytes(std::min(size, left), '\0');
     for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
       const std::uint64_t value = random();
@@ -95,7 +97,8 @@ void WriteData(const std::string& data, const std::string& package, int files, s
     written += bytes.size();
     const std::string relative = "folder" + std::to_string(i % 25) + "/file" + std::to_string(i) + ".bin";
     fs::create_directories(fs::path(data + "/" + relative).parent_path());
-    std::ofstream(data + "/" + relative, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(data + "/" + relative, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     writer->AddFile(TFileRow{"F" + std::to_string(i), "1000001", "MAIN", relative, relative, bytes.size(),
                              Sha256Hex(bytes), ""});
   }
@@ -109,11 +112,14 @@ int Install(const std::string& package, const std::string& line) {
     const auto start = std::chrono::steady_clock::now();
     service.SetLogSink([start](const std::string& line) {
       if (line.rfind("Property", 0) == 0) return;
-      std::fprintf(stderr, "%8.3f %s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), line.c_str());
+      std::fprintf(stderr, "%8.3f %s\n",
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                   line.c_str());
     });
   }
   const unsigned result = service.InstallProduct(package, line);
-  if (result != kResultSuccess) std::cerr << "Installer result " << result << ": " << ResultText(result) << "\n";
+  if (result != kResultSuccess)
+    std::cerr << "Installer result " << result << ": " << ResultText(result) << "\n";
   return result == kResultSuccess ? 0 : 1;
 }
 
@@ -126,20 +132,25 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (argument == "--dir") folder = next();
-    else if (argument == "--files") files = std::atoi(next().c_str());
-    else if (argument == "--size-mb") sizeMb = std::atoi(next().c_str());
-    else if (argument == "--repeat") repeat = std::atoi(next().c_str());
-    else if (argument == "--keep") keep = true;
+    if (argument == "--dir")
+      folder = next();
+    else if (argument == "--files")
+      files = std::atoi(next().c_str());
+    else if (argument == "--size-mb")
+      sizeMb = std::atoi(next().c_str());
+    else if (argument == "--repeat")
+      repeat = std::atoi(next().c_str());
+    else if (argument == "--keep")
+      keep = true;
     else if (argument == "--install" || argument == "--remove") {
       // One installation or removal of the data in an existing --dir, for profiling by hand.
       ::setenv("SCRIVET_INSTALLER_DIR", (folder + "/installer").c_str(), 1);
       ::setenv("SCRIVET_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
-      return Install(folder + "/bench.msi", argument == "--remove" ? "REMOVE=ALL"
-                                                                   : "TARGETDIR=\"" + folder + "/installed\" SourceDir=\"" +
-                                                                         folder + "/data\"");
-    }
-    else {
+      return Install(folder + "/bench.msi",
+                     argument == "--remove"
+                         ? "REMOVE=ALL"
+                         : "TARGETDIR=\"" + folder + "/installed\" SourceDir=\"" + folder + "/data\"");
+    } else {
       std::cerr << "usage: installer_bench [--dir FOLDER] [--files N] [--size-mb N] [--repeat N] [--keep]\n";
       return 2;
     }
@@ -184,10 +195,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  auto row = [](const char* what, const TTimes& ours, const TTimes& tool, const char* toolName, double target) {
+  auto row = [](const char* what, const TTimes& ours, const TTimes& tool, const char* toolName,
+                double target) {
     const double ratio = ours.Wall / tool.Wall;
-    std::printf("%-14s %8.3f s (cpu %6.3f)   %-8s %8.3f s (cpu %6.3f)   ratio %5.2f (target <= %.1f)%s\n", what,
-                ours.Wall, ours.Processor, toolName, tool.Wall, tool.Processor, ratio, target,
+    std::printf("%-14s %8.3f s (cpu %6.3f)   %-8s %8.3f s (cpu %6.3f)   ratio %5.2f (target <= %.1f)%s\n",
+                what, ours.Wall, ours.Processor, toolName, tool.Wall, tool.Processor, ratio, target,
                 ratio <= target ? "" : "  MISSED");
     return ratio <= target;
   };

@@ -33,7 +33,8 @@ public:
   void Submit(std::string bytes, std::function<void(const std::string& sha256)> done);
   // Reads the file on the hashing thread and hashes it; a file that cannot be read gives an empty
   // digest. `environment` must outlive the hashing.
-  void SubmitFile(IEnvironment& environment, std::string path, std::function<void(const std::string& sha256)> done);
+  void SubmitFile(IEnvironment& environment, std::string path,
+                  std::function<void(const std::string& sha256)> done);
   // Returns once every submitted buffer was hashed and its `done` ran.
   void Drain();
 

@@ -28,7 +28,8 @@ public:
   unsigned InstallProduct(const std::string& package, const std::string& commandLine) override;
   unsigned ApplyPatch(const std::string& patch, const std::string& commandLine) override;
   int QueryProductState(const std::string& productCode) override;
-  std::optional<std::string> ProductInfo(const std::string& productCode, const std::string& property) override;
+  std::optional<std::string> ProductInfo(const std::string& productCode,
+                                         const std::string& property) override;
   std::vector<std::string> Products() override;
 
   // What the next calls return, in order; 0 once used up.

@@ -26,7 +26,8 @@ TStatus TInstallLock::Acquire(const std::string& path, std::unique_ptr<TInstallL
   int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   struct stat info {};
   // Readable by every user whatever the umask, so that they can wait on the same lock.
-  if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 0777) != 0644)
+  if (descriptor >= 0 && ::fstat(descriptor, &info) == 0 && info.st_uid == ::geteuid() &&
+      (info.st_mode & 0777) != 0644)
     ::fchmod(descriptor, 0644);
   if (descriptor < 0) descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (descriptor < 0)
@@ -36,7 +37,8 @@ TStatus TInstallLock::Acquire(const std::string& path, std::unique_ptr<TInstallL
     if (errno == EINTR) continue;
     const int error = errno;
     ::close(descriptor);
-    if (error == EWOULDBLOCK) return TStatus::Error(TStatusCode::AlreadyExists, "Another installation is running");
+    if (error == EWOULDBLOCK)
+      return TStatus::Error(TStatusCode::AlreadyExists, "Another installation is running");
     return TStatus::Error(TStatusCode::Failed, "Cannot lock " + path + ": " + std::strerror(error));
   }
   lock.reset(new TInstallLock(descriptor));

@@ -77,12 +77,23 @@ TReinstallMode TReinstallMode::FromLetters(const std::string& letters) {
   TReinstallMode mode;
   for (char c : letters) {
     switch (std::tolower(static_cast<unsigned char>(c))) {
-      case 'a': mode.Always = true; break;
-      case 'c': mode.Checksum = true; break;
-      case 'o': mode.Older = true; break;
-      case 'e': mode.OlderOrEqual = true; break;
-      case 'd': mode.Different = true; break;
-      default: break;
+      case 'a':
+        mode.Always = true;
+        break;
+      case 'c':
+        mode.Checksum = true;
+        break;
+      case 'o':
+        mode.Older = true;
+        break;
+      case 'e':
+        mode.OlderOrEqual = true;
+        break;
+      case 'd':
+        mode.Different = true;
+        break;
+      default:
+        break;
     }
   }
   return mode;
@@ -103,7 +114,8 @@ const TPlanner::TActionKind* TPlanner::FindActionKind(const std::string& command
       {"Create Folder", "CreateFolders", "Creating folders", &TPlanner::PlanCreateFolder},
       {"Copy/Move Local Files", "MoveFiles", "Moving files", &TPlanner::PlanCopyMove},
       {"Delete Files", "RemoveFiles", "Removing files", &TPlanner::PlanDeleteFiles},
-      {"Install Assembly", "MsiPublishAssemblies", "Publishing assembly information", &TPlanner::PlanNoEffect},
+      {"Install Assembly", "MsiPublishAssemblies", "Publishing assembly information",
+       &TPlanner::PlanNoEffect},
       {"Create ODBC DSN", "InstallODBC", "Installing ODBC components", &TPlanner::PlanNoEffect},
       {"Install ODBC Driver", "InstallODBC", "Installing ODBC components", &TPlanner::PlanNoEffect},
       {"Write Registry", "WriteRegistryValues", "Writing registry values", nullptr},
@@ -153,11 +165,13 @@ int TPlanner::CompareVersions(const std::string& left, const std::string& right)
   while (i < left.size() || j < right.size()) {
     unsigned long long a = 0, b = 0;
     while (i < left.size() && left[i] != '.') {
-      if (std::isdigit(static_cast<unsigned char>(left[i]))) a = a * 10 + static_cast<unsigned>(left[i] - '0');
+      if (std::isdigit(static_cast<unsigned char>(left[i])))
+        a = a * 10 + static_cast<unsigned>(left[i] - '0');
       ++i;
     }
     while (j < right.size() && right[j] != '.') {
-      if (std::isdigit(static_cast<unsigned char>(right[j]))) b = b * 10 + static_cast<unsigned>(right[j] - '0');
+      if (std::isdigit(static_cast<unsigned char>(right[j])))
+        b = b * 10 + static_cast<unsigned>(right[j] - '0');
       ++j;
     }
     if (a != b) return a < b ? -1 : 1;
@@ -272,7 +286,8 @@ void TPlanner::PlaceFile(const std::string& source, const std::string& target, c
   TPlanStep step;
   step.Placed = operation.get();
   step.Operation = std::move(operation);
-  step.ActionData = "File: " + NameOf(target) + ", Directory: " + FolderOf(target) + ", Size: " + std::to_string(size);
+  step.ActionData =
+      "File: " + NameOf(target) + ", Directory: " + FolderOf(target) + ", Size: " + std::to_string(size);
   if (item) step.Item = KeepItem(*item);
   // The space is counted where the file will be, at the deepest folder that exists now.
   std::string folder = FolderOf(target);
@@ -345,8 +360,8 @@ TStatus TPlanner::PlanInstallFiles(const TActionRow& action, TPlanAction& planne
       return Refused("Cannot install the file " + target + ": a folder is in its place");
 
     const TManifestItem* previous = FPrevious.Find(TManifestKind::File, target);
-    bool place = !targetInfo.Exists() || FRemovedFiles.count(target) || FMode == TInstallMode::Install || patch ||
-                 FReinstall.Always;
+    bool place = !targetInfo.Exists() || FRemovedFiles.count(target) || FMode == TInstallMode::Install ||
+                 patch || FReinstall.Always;
     if (!place && FReinstall.Checksum) {
       std::string bytes;
       place = !FEnvironment.ReadFile(target, bytes).Ok() || Sha256Hex(bytes) != file.Sha256;
@@ -383,7 +398,8 @@ TStatus TPlanner::PlanInstallFiles(const TActionRow& action, TPlanAction& planne
 TStatus TPlanner::PlanCreateFolder(const TActionRow& action, TPlanAction& planned) {
   const std::string folder = NormalAbsolutePath(Parameter(action, 1, 1));
   if (folder.empty())
-    return Refused("Create Folder (" + action.Header + ") names no absolute folder: \"" + Parameter(action, 1, 1) + "\"");
+    return Refused("Create Folder (" + action.Header + ") names no absolute folder: \"" +
+                   Parameter(action, 1, 1) + "\"");
   return EnsureFolder(folder, action, planned);
 }
 
@@ -400,7 +416,8 @@ TStatus TPlanner::PlanCopyMove(const TActionRow& action, TPlanAction& planned) {
 
   // Pairs of source file and target file.
   std::vector<std::pair<std::string, std::string>> pairs;
-  const bool intoFolder = IsFolder(FEnvironment, target) || targetText.back() == '/' || targetText.back() == '\\';
+  const bool intoFolder =
+      IsFolder(FEnvironment, target) || targetText.back() == '/' || targetText.back() == '\\';
   if (IsFolder(FEnvironment, source)) {
     std::vector<std::string> pending{""};
     while (!pending.empty()) {
@@ -415,7 +432,8 @@ TStatus TPlanner::PlanCopyMove(const TActionRow& action, TPlanAction& planned) {
       }
     }
   } else if (HasMask(NameOf(source))) {
-    for (const std::string& file : MatchingFiles(source)) pairs.emplace_back(file, Join(target, NameOf(file)));
+    for (const std::string& file : MatchingFiles(source))
+      pairs.emplace_back(file, Join(target, NameOf(file)));
   } else if (IsFile(FEnvironment, source)) {
     pairs.emplace_back(source, intoFolder ? Join(target, NameOf(source)) : target);
   }
@@ -478,12 +496,13 @@ void TPlanner::PlanRemoval(const std::vector<TManifestItem>& items, TPlanAction&
         RemoveFile(item.Path, planned);
         break;
       case TManifestKind::Moved:
-        if (FEnvironment.FileInfo(item.Path, false).Kind == TFileKind::File && !ExistsAfterEarlierSteps(item.Source) &&
-            IsFolder(FEnvironment, FolderOf(item.Source))) {
+        if (FEnvironment.FileInfo(item.Path, false).Kind == TFileKind::File &&
+            !ExistsAfterEarlierSteps(item.Source) && IsFolder(FEnvironment, FolderOf(item.Source))) {
           PlaceFile(item.Path, item.Source, std::string(), item.Size, nullptr, planned);
           RemoveFile(item.Path, planned);
         } else {
-          FPlan->Notes.push_back("The moved file " + item.Path + " stays: " + item.Source + " is taken or gone.");
+          FPlan->Notes.push_back("The moved file " + item.Path + " stays: " + item.Source +
+                                 " is taken or gone.");
         }
         break;
       case TManifestKind::DeleteAtRemoval:
@@ -491,10 +510,10 @@ void TPlanner::PlanRemoval(const std::vector<TManifestItem>& items, TPlanAction&
         break;
       case TManifestKind::Folder:
         if (FEnvironment.FileInfo(item.Path, false).Kind == TFileKind::Folder)
-          planned.Steps.push_back(TPlanStep{
-              std::make_unique<TRemoveFolderOperation>(item.Path, FEnvironment.FileInfo(item.Path).Permissions,
-                                                       FRollback),
-              "Folder: " + item.Path});
+          planned.Steps.push_back(
+              TPlanStep{std::make_unique<TRemoveFolderOperation>(
+                            item.Path, FEnvironment.FileInfo(item.Path).Permissions, FRollback),
+                        "Folder: " + item.Path});
         break;
       case TManifestKind::RegistryKey:
         break;

@@ -26,7 +26,8 @@ std::string InstallerFolder(IEnvironment& environment) {
   if (auto folder = Redirected(environment)) return *folder;
   if (environment.Facts().IsAdministrator()) return MachineFolder;
   auto data = environment.Variable("XDG_DATA_HOME");
-  if (!data || data->empty() || data->front() != '/') data = environment.Variable("HOME").value_or("") + "/.local/share";
+  if (!data || data->empty() || data->front() != '/')
+    data = environment.Variable("HOME").value_or("") + "/.local/share";
   return WithSlash(*data) + "scrivet/installer/";
 }
 
@@ -43,7 +44,9 @@ std::string InstallLockPath(IEnvironment& environment) {
   return InstallerFolder(environment) + "install.lock";
 }
 
-std::string JournalPath(IEnvironment& environment) { return InstallerFolder(environment) + "install.journal"; }
+std::string JournalPath(IEnvironment& environment) {
+  return InstallerFolder(environment) + "install.journal";
+}
 
 std::string ManifestPath(IEnvironment& environment, const std::string& productCode) {
   return InstallerFolder(environment) + productCode + ".manifest";

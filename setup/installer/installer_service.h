@@ -43,7 +43,9 @@ inline constexpr std::uint32_t kMessageFilterAllButResolveSource = 32735;
 inline constexpr std::uint32_t MessageType(TMessageKind kind, std::uint32_t boxFlags = 0) {
   return static_cast<std::uint32_t>(kind) << 24 | (boxFlags & 0xFFFFFFu);
 }
-inline constexpr TMessageKind MessageKindOf(std::uint32_t type) { return static_cast<TMessageKind>(type >> 24); }
+inline constexpr TMessageKind MessageKindOf(std::uint32_t type) {
+  return static_cast<TMessageKind>(type >> 24);
+}
 inline constexpr std::uint32_t BoxFlagsOf(std::uint32_t type) { return type & 0xFFFFFFu; }
 
 // Box flags in the low bits of error, warning and user-request messages: which buttons and icon.
@@ -90,7 +92,8 @@ public:
   // The installer state of a product (installed_products.h's kInstallState...); -1 when unknown.
   virtual int QueryProductState(const std::string& productCode) = 0;
   // A value of the product's record ("PackageCode", "VersionString", "InstallLocation", ...).
-  virtual std::optional<std::string> ProductInfo(const std::string& productCode, const std::string& property) = 0;
+  virtual std::optional<std::string> ProductInfo(const std::string& productCode,
+                                                 const std::string& property) = 0;
   // The product codes of every product recorded for this user and for the machine.
   virtual std::vector<std::string> Products() = 0;
 };

@@ -85,10 +85,16 @@ TEST(ResultCodes, EveryCodeHasItsText) {
       {1602, "The installation was cancelled by the user."},
       {1603, "A fatal error occurred during the installation."},
       {1605, "This action is only valid for products that are installed."},
-      {1618, "Another installation is already in progress. Complete that installation before proceeding with this one."},
-      {1619, "The installation package could not be opened. Verify that the package exists and that you can read it."},
+      {1618,
+       "Another installation is already in progress. Complete that installation before proceeding with this "
+       "one."},
+      {1619,
+       "The installation package could not be opened. Verify that the package exists and that you can read "
+       "it."},
       {1620, "The installation package could not be opened: it is not a valid installation package."},
-      {1636, "The patch package could not be opened. Verify that the patch package exists and that you can read it."},
+      {1636,
+       "The patch package could not be opened. Verify that the patch package exists and that you can read "
+       "it."},
       {1639, "The command line of the installation is not valid."},
       {3010, "A restart is required to complete the installation."},
       {4711, "Unknown installer result 4711."},
@@ -108,7 +114,8 @@ TEST(MessageKinds, TheUsualFilterPassesAllButResolveSource) {
 
 TEST(InstallerCommandLine, ReadsNameValueItems) {
   using TItems = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(ParseInstallerCommandLine("ALLUSERS=1 ADDLOCAL=ALL "), (TItems{{"ALLUSERS", "1"}, {"ADDLOCAL", "ALL"}}));
+  EXPECT_EQ(ParseInstallerCommandLine("ALLUSERS=1 ADDLOCAL=ALL "),
+            (TItems{{"ALLUSERS", "1"}, {"ADDLOCAL", "ALL"}}));
   EXPECT_EQ(ParseInstallerCommandLine("ALLUSERS=\"\" ARPINSTALLLOCATION=\"/opt/My App\" REBOOT=R"),
             (TItems{{"ALLUSERS", ""}, {"ARPINSTALLLOCATION", "/opt/My App"}, {"REBOOT", "R"}}));
   EXPECT_EQ(ParseInstallerCommandLine("SOURCELIST=\"a \"\"b\"\";c\""), (TItems{{"SOURCELIST", "a \"b\";c"}}));
@@ -144,8 +151,10 @@ TEST(PlanPaths, PackagePathsNeverLeaveTheirFolder) {
     const char* Path;
     const char* Relative;
   } const relative[] = {
-      {"bin/app", "bin/app"}, {"bin\\sub\\x.txt", "bin/sub/x.txt"}, {"./a//b", "a/b"}, {"../x", ""},
-      {"a/../../x", ""},      {"/etc/passwd", ""},                  {"\\etc", ""},     {"", ""},
+      {"bin/app", "bin/app"}, {"bin\\sub\\x.txt", "bin/sub/x.txt"},
+      {"./a//b", "a/b"},      {"../x", ""},
+      {"a/../../x", ""},      {"/etc/passwd", ""},
+      {"\\etc", ""},          {"", ""},
       {"a/..", ""},
   };
   for (const auto& row : relative) EXPECT_EQ(SafeRelativePath(row.Path), row.Relative) << row.Path;
@@ -153,8 +162,12 @@ TEST(PlanPaths, PackagePathsNeverLeaveTheirFolder) {
     const char* Path;
     const char* Normal;
   } const absolute[] = {
-      {"/opt/app/", "/opt/app"}, {"\\opt\\app", "/opt/app"}, {"/opt/./a/../b", "/opt/b"},
-      {"/..", "/"},              {"relative", ""},           {"", ""},
+      {"/opt/app/", "/opt/app"},
+      {"\\opt\\app", "/opt/app"},
+      {"/opt/./a/../b", "/opt/b"},
+      {"/..", "/"},
+      {"relative", ""},
+      {"", ""},
   };
   for (const auto& row : absolute) EXPECT_EQ(NormalAbsolutePath(row.Path), row.Normal) << row.Path;
 }

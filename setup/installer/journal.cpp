@@ -32,7 +32,8 @@ TStatus TTransaction::Begin(const std::string& description) {
 TStatus TTransaction::Run(std::unique_ptr<IOperation> operation) {
   operation->Prepare(FEnvironment);
   if (FRollback) {
-    if (TStatus status = FEnvironment.AppendFile(FJournalPath, RecordLine(operation->Record())); !status.Ok()) {
+    if (TStatus status = FEnvironment.AppendFile(FJournalPath, RecordLine(operation->Record()));
+        !status.Ok()) {
       FPending = std::move(operation);
       return status;
     }
@@ -73,7 +74,8 @@ TStatus TTransaction::RetryLast() {
 TStatus TTransaction::Commit() {
   if (!FOpen) return {};
   if (FRollback) {
-    if (TStatus status = FEnvironment.AppendFile(FJournalPath, RecordLine({CommitMark})); !status.Ok()) return status;
+    if (TStatus status = FEnvironment.AppendFile(FJournalPath, RecordLine({CommitMark})); !status.Ok())
+      return status;
   }
   FOpen = false;
   for (auto& operation : FOperations) operation->Finish(FEnvironment);
@@ -123,7 +125,8 @@ TStatus RecoverJournal(IEnvironment& environment, const std::string& journalPath
   TStatus first;
   if (committed) {
     for (auto& operation : operations) operation->Finish(environment);
-    if (log) log("Finished the clean-up of " + description + " that was stopped after its changes were made.");
+    if (log)
+      log("Finished the clean-up of " + description + " that was stopped after its changes were made.");
   } else {
     for (auto it = operations.rbegin(); it != operations.rend(); ++it) {
       TStatus status = (*it)->Undo(environment);

@@ -44,7 +44,8 @@ TRecordPlace RecordPlace(bool machine, const std::string& productCode) {
 }
 
 // The product's record, the preferred context first.
-std::optional<TRecordPlace> FindRecord(IRegistry& registry, const std::string& productCode, bool preferMachine) {
+std::optional<TRecordPlace> FindRecord(IRegistry& registry, const std::string& productCode,
+                                       bool preferMachine) {
   if (productCode.empty() || productCode.find('\\') != std::string::npos) return std::nullopt;
   for (bool machine : {preferMachine, !preferMachine}) {
     TRecordPlace place = RecordPlace(machine, productCode);
@@ -55,11 +56,16 @@ std::optional<TRecordPlace> FindRecord(IRegistry& registry, const std::string& p
 
 const char* OperationWord(TInstallMode mode) {
   switch (mode) {
-    case TInstallMode::Install: return "Installation";
-    case TInstallMode::Reinstall: return "Reinstallation";
-    case TInstallMode::Advertise: return "Advertisement";
-    case TInstallMode::Patch: return "Patch";
-    case TInstallMode::Remove: return "Removal";
+    case TInstallMode::Install:
+      return "Installation";
+    case TInstallMode::Reinstall:
+      return "Reinstallation";
+    case TInstallMode::Advertise:
+      return "Advertisement";
+    case TInstallMode::Patch:
+      return "Patch";
+    case TInstallMode::Remove:
+      return "Removal";
   }
   return "Installation";
 }
@@ -123,7 +129,8 @@ private:
     ErrorAsksRetry(text);
     return FCancelled ? kResultUserExit : kResultInstallFailure;
   }
-  void ReadProperties(const TPackage& package, const std::vector<std::pair<std::string, std::string>>& commandLine);
+  void ReadProperties(const TPackage& package,
+                      const std::vector<std::pair<std::string, std::string>>& commandLine);
   void LogProperties();
   bool CheckFilesInUse(const TPlan& plan);
   unsigned CheckDiskSpace(const TPlan& plan);
@@ -138,10 +145,11 @@ private:
   TPropertySet FProperties;
 };
 
-void TLocalInstallerService::TCall::ReadProperties(const TPackage& package,
-                                                  const std::vector<std::pair<std::string, std::string>>& commandLine) {
+void TLocalInstallerService::TCall::ReadProperties(
+    const TPackage& package, const std::vector<std::pair<std::string, std::string>>& commandLine) {
   // Values queued into the package had their apostrophes replaced, to survive quoted SQL.
-  for (const auto& [name, value] : package.Properties) FProperties.Set(name, ReplaceAll(value, "$QUOTE$", "'"));
+  for (const auto& [name, value] : package.Properties)
+    FProperties.Set(name, ReplaceAll(value, "$QUOTE$", "'"));
   const std::string productCode = package.Property("ProductCode");
   std::string temp = FEnvironment.Variable("TMPDIR").value_or("");
   if (temp.empty()) temp = "/tmp";
@@ -165,7 +173,8 @@ bool TLocalInstallerService::TCall::CheckFilesInUse(const TPlan& plan) {
     const std::vector<std::string> programs = FService.FFileUsage->ProgramsUsing(plan.Replaced);
     if (programs.empty()) return true;
     std::string text =
-        "The following programs use files that this installation must replace or remove. Close them and choose "
+        "The following programs use files that this installation must replace or remove. Close them and "
+        "choose "
         "Retry, or choose Ignore to go on: they keep the old files until they are started again.";
     for (const std::string& program : programs) text += "\n" + program;
     Log("Files in use: " + text);
@@ -181,8 +190,9 @@ unsigned TLocalInstallerService::TCall::CheckDiskSpace(const TPlan& plan) {
     while (true) {
       const std::optional<std::uint64_t> free = FEnvironment.FreeSpace(folder);
       if (!free || *free >= needed) break;
-      const std::string text = "There is not enough disk space in " + folder + " for the installation: it needs " +
-                               std::to_string(needed) + " bytes, " + std::to_string(*free) + " bytes are free.";
+      const std::string text = "There is not enough disk space in " + folder +
+                               " for the installation: it needs " + std::to_string(needed) + " bytes, " +
+                               std::to_string(*free) + " bytes are free.";
       Log("Out of disk space: " + text);
       FLastError = text;
       const int answer = Send(TMessageKind::OutOfDiskSpace, text, kBoxRetryCancel | kBoxIconError);
@@ -225,7 +235,8 @@ unsigned TLocalInstallerService::TCall::Apply(std::vector<TPlanAction>& actions,
           if (!ErrorAsksRetry(status.Message())) return FCancelled ? kResultUserExit : kResultInstallFailure;
           status = transaction.RetryLast();
         }
-        Send(TMessageKind::Progress, ProgressText(kProgressReport, static_cast<std::int64_t>(weights[i - first])));
+        Send(TMessageKind::Progress,
+             ProgressText(kProgressReport, static_cast<std::int64_t>(weights[i - first])));
         if (FCancelled) return kResultUserExit;
       }
       first = end;
@@ -234,7 +245,8 @@ unsigned TLocalInstallerService::TCall::Apply(std::vector<TPlanAction>& actions,
   return kResultSuccess;
 }
 
-unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, const std::string& commandLine) {
+unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
+                                                const std::string& commandLine) {
   Send(TMessageKind::Initialize, "");
   const auto items = ParseInstallerCommandLine(commandLine);
   std::string shownLine;
@@ -272,7 +284,8 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   // The machine's folder holds the lock that every user opens.
   if (FEnvironment.Facts().IsAdministrator() && !FEnvironment.Variable("SCRIVET_INSTALLER_DIR"))
     FEnvironment.SetPermissions(folder, 0755);
-  if (TStatus status = RecoverJournal(FEnvironment, JournalPath(FEnvironment), [&](const std::string& line) { Log(line); });
+  if (TStatus status = RecoverJournal(FEnvironment, JournalPath(FEnvironment),
+                                      [&](const std::string& line) { Log(line); });
       !status.Ok())
     return Fail(status.Message());
 
@@ -292,7 +305,8 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   const std::optional<TRecordPlace> found = FindRecord(registry, productCode, machine);
   const TRecordPlace place = found ? *found : RecordPlace(machine, productCode);
   const bool installed = found.has_value();
-  if (!installed && (mode == TInstallMode::Remove || mode == TInstallMode::Reinstall || mode == TInstallMode::Patch)) {
+  if (!installed &&
+      (mode == TInstallMode::Remove || mode == TInstallMode::Reinstall || mode == TInstallMode::Patch)) {
     Log("The product " + productCode + " is not installed.");
     return kResultProductNotInstalled;
   }
@@ -302,8 +316,8 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
           .value_or(ManifestPath(FEnvironment, productCode));
   TManifest previous;
   std::string manifestText;
-  if (installed && IsFile(FEnvironment, manifestPath) && FEnvironment.ReadFile(manifestPath, manifestText).Ok() &&
-      !ParseManifest(manifestText, previous))
+  if (installed && IsFile(FEnvironment, manifestPath) &&
+      FEnvironment.ReadFile(manifestPath, manifestText).Ok() && !ParseManifest(manifestText, previous))
     return Fail("The manifest " + manifestPath + " of the product " + productCode + " is damaged.");
 
   const bool rollback = !FProperties.IsTrue("DISABLEROLLBACK");
@@ -319,7 +333,8 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
                                       ? registry.ReadString(place.Hive, place.Key, "ProductName").value_or("")
                                       : package.Property("ProductName");
   TTransaction transaction(FEnvironment, JournalPath(FEnvironment), rollback);
-  if (TStatus status = transaction.Begin(std::string(OperationWord(mode)) + " of " + productName + " " + productCode);
+  if (TStatus status =
+          transaction.Begin(std::string(OperationWord(mode)) + " of " + productName + " " + productCode);
       !status.Ok())
     return Fail(status.Message());
   // Declared after the transaction, so that it is drained before a rollback frees the operations.
@@ -327,7 +342,8 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   auto rollBack = [&](unsigned result) {
     hasher.Drain();
     ActionStart("Rollback", "Rolling back action:");
-    if (TStatus status = transaction.Rollback(); !status.Ok()) Log("The rollback failed: " + status.Message());
+    if (TStatus status = transaction.Rollback(); !status.Ok())
+      Log("The rollback failed: " + status.Message());
     Log("Product: " + productName + " -- " + OperationWord(mode) + " failed.");
     return result;
   };
@@ -357,12 +373,13 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   // The product's records come last: one manifest file and one registry transaction.
   std::vector<TPlanAction> registration(1);
   registration[0].Name = mode == TInstallMode::Remove ? "UnregisterProduct" : "RegisterProduct";
-  registration[0].Description = mode == TInstallMode::Remove ? "Removing the product's records" : "Registering product";
+  registration[0].Description =
+      mode == TInstallMode::Remove ? "Removing the product's records" : "Registering product";
   std::vector<TPlanStep>& steps = registration[0].Steps;
   TRegistryChangeList changes(registry);
   if (mode == TInstallMode::Remove) {
-    steps.push_back(
-        TPlanStep{std::make_unique<TRemoveFileOperation>(manifestPath, rollback), "File: " + manifestPath, nullptr, -1, 1});
+    steps.push_back(TPlanStep{std::make_unique<TRemoveFileOperation>(manifestPath, rollback),
+                              "File: " + manifestPath, nullptr, -1, 1});
     changes.DeleteKey(place.Hive, place.Key);
     changes.DeleteEmptyParents(place.Hive, place.Key, 1);
   } else {
@@ -392,8 +409,8 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
       std::string location = FProperties.Get("ARPINSTALLLOCATION");
       if (location.empty()) location = FProperties.Get("TARGETDIR");
       value("InstallLocation", location);
-      value("InstallSource", FProperties.Get("SourceDir").empty() ? FProperties.Get("SRCDIR")
-                                                                  : FProperties.Get("SourceDir"));
+      value("InstallSource",
+            FProperties.Get("SourceDir").empty() ? FProperties.Get("SRCDIR") : FProperties.Get("SourceDir"));
       value("LocalPackage", packagePath);
       value("InstallDate", Today());
     }
@@ -417,7 +434,8 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath, 
   return kResultSuccess;
 }
 
-TLocalInstallerService::TLocalInstallerService(IEnvironment& environment, std::unique_ptr<IFileUsage> fileUsage)
+TLocalInstallerService::TLocalInstallerService(IEnvironment& environment,
+                                               std::unique_ptr<IFileUsage> fileUsage)
     : FEnvironment(environment), FFileUsage(fileUsage ? std::move(fileUsage) : CreateSystemFileUsage()) {}
 
 TLocalInstallerService::~TLocalInstallerService() = default;

@@ -103,8 +103,10 @@ protected:
     std::vector<std::string> Registry;
     bool operator==(const TMachine&) const = default;
     friend void PrintTo(const TMachine& machine, std::ostream* out) {
-      for (const auto& [path, entry] : machine.Target) *out << "\n  target " << path << ": " << entry.substr(0, 40);
-      for (const auto& [path, entry] : machine.Installer) *out << "\n  installer " << path << ": " << entry.substr(0, 40);
+      for (const auto& [path, entry] : machine.Target)
+        *out << "\n  target " << path << ": " << entry.substr(0, 40);
+      for (const auto& [path, entry] : machine.Installer)
+        *out << "\n  installer " << path << ": " << entry.substr(0, 40);
       for (const std::string& line : machine.Registry) *out << "\n  " << line;
     }
   };
@@ -125,11 +127,12 @@ protected:
 
 TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
   ASSERT_EQ(Install(), kResultSuccess);
-  EXPECT_EQ(FolderSnapshot(Target), (TFolder{{"app.sh", "file 493 #!/bin/sh\necho app\n"},
-                                             {"lib", "folder 493"},
-                                             {"lib/core.txt", "file 420 core library"},
-                                             {"lib/deep", "folder 493"},
-                                             {"lib/deep/data.bin", "file 420 " + std::string(3000, '\x01')}}));
+  EXPECT_EQ(FolderSnapshot(Target),
+            (TFolder{{"app.sh", "file 493 #!/bin/sh\necho app\n"},
+                     {"lib", "folder 493"},
+                     {"lib/core.txt", "file 420 core library"},
+                     {"lib/deep", "folder 493"},
+                     {"lib/deep/data.bin", "file 420 " + std::string(3000, '\x01')}}));
   EXPECT_EQ(Service->QueryProductState(kFixtureProduct), 5);
   EXPECT_EQ(Record("PackageCode"), testing::kFixturePackageCode);
   EXPECT_EQ(Record("ProductName"), "Fixture Product");
@@ -152,15 +155,17 @@ TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
 
   // Progress: a reset with the total, then reports that reach it.
   TProgressState progress;
-  for (const std::string& text : Messages.TextsOf(TMessageKind::Progress)) progress.Apply(ParseProgressFields(text));
+  for (const std::string& text : Messages.TextsOf(TMessageKind::Progress))
+    progress.Apply(ParseProgressFields(text));
   EXPECT_EQ(progress.Position, progress.Total);
-  EXPECT_EQ(Messages.TextsOf(TMessageKind::Progress).front(),
-            ProgressText(0, progress.Total, 0, 1));
+  EXPECT_EQ(Messages.TextsOf(TMessageKind::Progress).front(), ProgressText(0, progress.Total, 0, 1));
   std::vector<std::string> actions;
   for (const std::string& text : Messages.TextsOf(TMessageKind::ActionStart))
     actions.push_back(text.substr(text.find(". ") + 2));
-  EXPECT_EQ(actions, (std::vector<std::string>{"Validating install", "Copying new files", "Registering product"}));
-  EXPECT_EQ(Messages.TextsOf(TMessageKind::ActionData)[1], "File: app.sh, Directory: " + Target + ", Size: 19");
+  EXPECT_EQ(actions,
+            (std::vector<std::string>{"Validating install", "Copying new files", "Registering product"}));
+  EXPECT_EQ(Messages.TextsOf(TMessageKind::ActionData)[1],
+            "File: app.sh, Directory: " + Target + ", Size: 19");
   EXPECT_EQ(Messages.Messages.front().first, TMessageKind::Initialize);
   EXPECT_EQ(Messages.Messages.back().first, TMessageKind::Terminate);
   EXPECT_TRUE(Logged("Product: Fixture Product -- Installation completed successfully."));
@@ -202,7 +207,8 @@ TEST_F(ServiceTest, RepairBringsBackWhatIsMissingAndRemovesNothing) {
   // "a" replaces every file, changed ones too.
   ASSERT_EQ(Install("REINSTALL=ALL REINSTALLMODE=amus"), kResultSuccess);
   EXPECT_EQ(ReadBytes(Target + "/app.sh"), "#!/bin/sh\necho app\n");
-  EXPECT_EQ(Service->InstallProduct(Environment.Path("media/other.msi"), "REINSTALL=ALL"), kResultPackageOpenFailed);
+  EXPECT_EQ(Service->InstallProduct(Environment.Path("media/other.msi"), "REINSTALL=ALL"),
+            kResultPackageOpenFailed);
 }
 
 TEST_F(ServiceTest, ModifyRemovesWhatBelongsToDeselectedComponents) {
@@ -243,7 +249,8 @@ TEST_F(ServiceTest, PatchReplacesAndAddsFilesAndIsRecorded) {
   EXPECT_EQ(Record("Patches"), patch.PackageCode);
   EXPECT_EQ(Record("PackageCode"), testing::kFixturePackageCode);
   EXPECT_EQ(Manifest().Patches, std::vector<std::string>{patch.PackageCode});
-  EXPECT_EQ(Manifest().Find(TManifestKind::File, Target + "/lib/core.txt")->Sha256, Sha256Hex("core library, fixed"));
+  EXPECT_EQ(Manifest().Find(TManifestKind::File, Target + "/lib/core.txt")->Sha256,
+            Sha256Hex("core library, fixed"));
 
   ASSERT_EQ(Service->InstallProduct(Package, "REMOVE=ALL"), kResultSuccess);
   EXPECT_FALSE(FileExists(Target));
@@ -299,9 +306,11 @@ TEST_F(ServiceTest, NotEnoughFreeSpaceStopsBeforeAnythingChanges) {
   TMachine after = Machine();
   after.Installer.erase("install.lock");
   EXPECT_EQ(after, before);
-  EXPECT_EQ(Messages.TextsOf(TMessageKind::OutOfDiskSpace),
-            std::vector<std::string>{"There is not enough disk space in " + Environment.Root().substr(0, Environment.Root().size() - 1) +
-                                     "/programs for the installation: it needs 3031 bytes, 1000 bytes are free."});
+  EXPECT_EQ(
+      Messages.TextsOf(TMessageKind::OutOfDiskSpace),
+      std::vector<std::string>{"There is not enough disk space in " +
+                               Environment.Root().substr(0, Environment.Root().size() - 1) +
+                               "/programs for the installation: it needs 3031 bytes, 1000 bytes are free."});
 
   // Retry after space was made.
   Messages.Answers[{TMessageKind::OutOfDiskSpace, 2}] = kAnswerRetry;
@@ -365,7 +374,8 @@ TEST_F(ServiceTest, AnotherProcessHoldingTheLockMakesTheCallBusy) {
 class TFreshRegistryEnvironment : public TEnvironmentWrapper {
 public:
   TFreshRegistryEnvironment(IEnvironment& target, const std::string& folder)
-      : TEnvironmentWrapper(target), FRegistry(OpenRegistryStore(TRegistryStoreOptions{folder, "", "", true})) {}
+      : TEnvironmentWrapper(target),
+        FRegistry(OpenRegistryStore(TRegistryStoreOptions{folder, "", "", true})) {}
   IRegistry& Registry() override { return *FRegistry; }
 
 private:
@@ -412,8 +422,9 @@ TEST_F(ServiceTest, PropertiesComeFromTheTableThePropertyFileAndTheCommandLine) 
   Fixture.AddAction("3000003", "Create Folder", "MAIN", {"$TARGETDIR$/$FOLDER$"});
   Fixture.Properties.emplace_back("A3000003", "TRUE");
   Fixture.Write(Package, Data);
-  WriteBytes(Environment.Path("tmp/") + kFixtureProduct,
-             "FOLDER\r\nfrom-file\r\n$ex\r\nTARGETDIR\r\n/also/nowhere\r\n$ex\r\nDB_PASSWORD\r\nsecret\r\n$ex\r\n");
+  WriteBytes(
+      Environment.Path("tmp/") + kFixtureProduct,
+      "FOLDER\r\nfrom-file\r\n$ex\r\nTARGETDIR\r\n/also/nowhere\r\n$ex\r\nDB_PASSWORD\r\nsecret\r\n$ex\r\n");
   ASSERT_EQ(Service->InstallProduct(Package, CommandLine("API_TOKEN=\"hidden value\"")), kResultSuccess);
   EXPECT_TRUE(IsFolder(Environment, Target + "/from-file"));
   EXPECT_TRUE(Logged("Property(S): GREETING = it's the table"));
@@ -429,7 +440,8 @@ TEST_F(ServiceTest, PackagePathsThatWouldLeaveTheTargetAreRefused) {
   Fixture.Files.back().Target = "../escaped.txt";
   EXPECT_EQ(Install(), kResultInstallFailure);
   EXPECT_EQ(Messages.TextsOf(TMessageKind::Error),
-            std::vector<std::string>{"The file F3 of the package names a place outside its folder: \"../escaped.txt\""});
+            std::vector<std::string>{
+                "The file F3 of the package names a place outside its folder: \"../escaped.txt\""});
   EXPECT_FALSE(FileExists(Target));
 
   Fixture.Files.back().Target = "lib/deep/data.bin";
@@ -446,9 +458,10 @@ TEST_F(ServiceTest, ADamagedSourceFileFailsTheInstallation) {
   Fixture.Write(Package, Data);
   WriteBytes(Data + "/1000001/lib/core.txt", "core librar");
   EXPECT_EQ(Service->InstallProduct(Package, CommandLine()), kResultInstallFailure);
-  EXPECT_EQ(Messages.TextsOf(TMessageKind::Error),
-            std::vector<std::string>{"The file " + Data +
-                                     "/1000001/lib/core.txt is damaged: it has 11 bytes, the package records 12."});
+  EXPECT_EQ(
+      Messages.TextsOf(TMessageKind::Error),
+      std::vector<std::string>{"The file " + Data +
+                               "/1000001/lib/core.txt is damaged: it has 11 bytes, the package records 12."});
   EXPECT_FALSE(FileExists(Target));
   EXPECT_EQ(Service->QueryProductState(kFixtureProduct), -1);
 }
@@ -509,10 +522,11 @@ TEST_F(ServiceTest, FilesInUseAreReportedBeforeTheyAreReplaced) {
   Messages.Answers[{TMessageKind::FilesInUse, 1}] = kAnswerAbort;
   EXPECT_EQ(Install("REINSTALL=ALL REINSTALLMODE=amus"), kResultUserExit);
   ASSERT_EQ(Messages.TextsOf(TMessageKind::FilesInUse).size(), 1u);
-  EXPECT_EQ(Messages.TextsOf(TMessageKind::FilesInUse)[0],
-            "The following programs use files that this installation must replace or remove. Close them and choose "
-            "Retry, or choose Ignore to go on: they keep the old files until they are started again.\n"
-            "app.sh (process 4242)");
+  EXPECT_EQ(
+      Messages.TextsOf(TMessageKind::FilesInUse)[0],
+      "The following programs use files that this installation must replace or remove. Close them and choose "
+      "Retry, or choose Ignore to go on: they keep the old files until they are started again.\n"
+      "app.sh (process 4242)");
   EXPECT_NE(std::find(Usage->Asked.begin(), Usage->Asked.end(), Target + "/app.sh"), Usage->Asked.end());
   Messages.Answers[{TMessageKind::FilesInUse, 2}] = kAnswerIgnore;
   EXPECT_EQ(Install("REINSTALL=ALL REINSTALLMODE=amus"), kResultSuccess);

@@ -25,8 +25,8 @@ std::string ManifestText(const TManifest& manifest) {
                       manifest.ProductVersion, manifest.AllUsers ? "1" : "0"});
   for (const std::string& patch : manifest.Patches) text += RecordLine({"PATCH", patch});
   for (const TManifestItem& item : manifest.Items) {
-    text += RecordLine({KindNames[static_cast<int>(item.Kind)], item.Path, item.Component, item.Action, item.Source,
-                        std::to_string(item.Size), item.Sha256, item.Version});
+    text += RecordLine({KindNames[static_cast<int>(item.Kind)], item.Path, item.Component, item.Action,
+                        item.Source, std::to_string(item.Size), item.Sha256, item.Version});
   }
   return text;
 }
@@ -56,8 +56,8 @@ bool ParseManifest(const std::string& text, TManifest& manifest) {
     }
     if (kind < 0) return false;
     manifest.Items.push_back(TManifestItem{static_cast<TManifestKind>(kind), record[1], record[2], record[3],
-                                           record[4], std::strtoull(record[5].c_str(), nullptr, 10), record[6],
-                                           record[7]});
+                                           record[4], std::strtoull(record[5].c_str(), nullptr, 10),
+                                           record[6], record[7]});
   }
   return true;
 }

@@ -38,15 +38,18 @@ std::string Hex(const std::string& bytes) {
 
 std::string Unhex(const std::string& hex) {
   std::string bytes;
-  auto value = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10; };
+  auto value = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+  };
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
     bytes += static_cast<char>(value(hex[i]) * 16 + value(hex[i + 1]));
   return bytes;
 }
 
 TStatus RegistryError(const TRegStatus& status, const std::string& key) {
-  return TStatus::Error(status.Code == TRegResult::AccessDenied ? TStatusCode::AccessDenied : TStatusCode::Failed,
-                        "Cannot write the registry key " + key + ": " + status.Message);
+  return TStatus::Error(
+      status.Code == TRegResult::AccessDenied ? TStatusCode::AccessDenied : TStatusCode::Failed,
+      "Cannot write the registry key " + key + ": " + status.Message);
 }
 
 }  // namespace
@@ -104,20 +107,22 @@ TStatus TPlaceFileOperation::Perform(IEnvironment& environment) {
   if (FBytes) {
     FSize = FBytes->size();
     FSha256 = Sha256Hex(*FBytes);
-    return Write(environment, [&](const std::string& path) { return environment.WriteFile(path, *FBytes, 0644); });
+    return Write(environment,
+                 [&](const std::string& path) { return environment.WriteFile(path, *FBytes, 0644); });
   }
   // A file the package describes must have the size it records; its digest is the recorded one.
   const TFileInfo source = environment.FileInfo(FSource);
   if (!FExpectedSha256.empty() && source.Kind == TFileKind::File && source.Size != FSize)
-    return TStatus::Error(TStatusCode::Failed, "The file " + FSource + " is damaged: it has " +
-                                                   std::to_string(source.Size) + " bytes, the package records " +
-                                                   std::to_string(FSize) + ".");
+    return TStatus::Error(TStatusCode::Failed,
+                          "The file " + FSource + " is damaged: it has " + std::to_string(source.Size) +
+                              " bytes, the package records " + std::to_string(FSize) + ".");
   FSize = source.Size;
   // The copy has the source's permissions whatever the umask, so that a program installed for all
   // users can be run by all users.
   TStatus status = Write(environment, [&](const std::string& path) {
     TStatus copied = environment.CopyFile(FSource, path);
-    if (copied.Ok() && source.Kind == TFileKind::File) copied = environment.SetPermissions(path, source.Permissions & 0777);
+    if (copied.Ok() && source.Kind == TFileKind::File)
+      copied = environment.SetPermissions(path, source.Permissions & 0777);
     return copied;
   });
   if (!status.Ok()) return status;
@@ -245,7 +250,8 @@ std::vector<std::string> TRegistryOperation::Record() const {
     record.push_back(change.Key);
     record.push_back(change.Name);
     record.push_back(change.KeyExisted ? "1" : "0");
-    record.push_back(change.OldValue ? std::to_string(static_cast<std::uint32_t>(change.OldValue->Type)) : "-");
+    record.push_back(change.OldValue ? std::to_string(static_cast<std::uint32_t>(change.OldValue->Type))
+                                     : "-");
     record.push_back(change.OldValue ? Hex(change.OldValue->Data) : "");
   }
   return record;
@@ -407,11 +413,11 @@ void TRegistryChangeList::DeleteEmptyParents(THive hive, const std::string& key,
     if (static_cast<std::size_t>(std::count(parent.begin(), parent.end(), '\\')) + 1 <= keep) return;
     const std::string childName = child.substr(slash + 1);
     const std::vector<std::string> subKeys = FRegistry.ListSubKeys(hive, parent);
-    const bool onlyChild = subKeys.size() == 1 && subKeys[0].size() == childName.size() &&
-                           std::equal(subKeys[0].begin(), subKeys[0].end(), childName.begin(), [](char a, char b) {
-                             return std::tolower(static_cast<unsigned char>(a)) ==
-                                    std::tolower(static_cast<unsigned char>(b));
-                           });
+    const bool onlyChild =
+        subKeys.size() == 1 && subKeys[0].size() == childName.size() &&
+        std::equal(subKeys[0].begin(), subKeys[0].end(), childName.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
     if (!onlyChild || !FRegistry.ListValues(hive, parent).empty()) return;
     TRegistryChange change;
     change.Kind = TRegistryChange::TKind::DeleteKey;
@@ -429,7 +435,8 @@ std::unique_ptr<IOperation> OperationFromRecord(const std::vector<std::string>& 
   if (kind == "PLACE" && record.size() == 4)
     return std::make_unique<TPlaceFileOperation>(record[1], record[2], record[3] == "1");
   if (kind == "MKDIR" && record.size() == 2) return std::make_unique<TCreateFolderOperation>(record[1]);
-  if (kind == "REMOVE" && record.size() == 3) return std::make_unique<TRemoveFileOperation>(record[1], record[2]);
+  if (kind == "REMOVE" && record.size() == 3)
+    return std::make_unique<TRemoveFileOperation>(record[1], record[2]);
   if (kind == "RMDIR" && record.size() == 4)
     return std::make_unique<TRemoveFolderOperation>(
         record[1], static_cast<std::uint32_t>(std::strtoul(record[2].c_str(), nullptr, 10)), record[3]);

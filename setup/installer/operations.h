@@ -57,7 +57,8 @@ public:
   TPlaceFileOperation(std::string source, std::string target, bool withBackup, std::string recordedSha256,
                       std::uint64_t size);
   // From bytes in memory (mode 0644).
-  static std::unique_ptr<TPlaceFileOperation> WithBytes(std::string bytes, std::string target, bool withBackup);
+  static std::unique_ptr<TPlaceFileOperation> WithBytes(std::string bytes, std::string target,
+                                                        bool withBackup);
   // As read back from a journal: Undo and Finish only.
   TPlaceFileOperation(std::string target, std::string backup, bool existed);
 
@@ -112,7 +113,8 @@ class TRemoveFileOperation : public IOperation {
 public:
   TRemoveFileOperation(std::string path, bool withBackup) : FPath(std::move(path)), FWithBackup(withBackup) {}
   // As read back from a journal.
-  TRemoveFileOperation(std::string path, std::string backup) : FPath(std::move(path)), FBackup(std::move(backup)) {}
+  TRemoveFileOperation(std::string path, std::string backup)
+      : FPath(std::move(path)), FBackup(std::move(backup)) {}
   std::vector<std::string> Record() const override { return {"REMOVE", FPath, FBackup}; }
   void Prepare(IEnvironment& environment) override;
   TStatus Perform(IEnvironment& environment) override;
@@ -154,8 +156,8 @@ struct TRegistryChange {
   TKind Kind = TKind::SetValue;
   THive Hive = THive::CurrentUser;
   std::string Key;
-  std::string Name;        // value name (SetValue, DeleteValue)
-  TRegValue Value;         // new value (SetValue)
+  std::string Name;  // value name (SetValue, DeleteValue)
+  TRegValue Value;   // new value (SetValue)
   bool KeyExisted = false;
   std::optional<TRegValue> OldValue;  // the value that was there (SetValue, DeleteValue)
 };

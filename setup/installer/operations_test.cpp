@@ -41,25 +41,38 @@ protected:
   std::vector<TCase> Cases() {
     IRegistry& registry = Environment.Registry();
     return {
-        {"new file", [this] { return std::make_unique<TPlaceFileOperation>(Environment.Path("source.bin"), Folder + "/new.bin", true, "", 5000); }},
-        {"replaced file", [this] { return std::make_unique<TPlaceFileOperation>(Environment.Path("source.bin"), Folder + "/old.txt", true, "", 5000); }},
-        {"bytes over a file", [this] { return TPlaceFileOperation::WithBytes("manifest", Folder + "/old.txt", true); }},
+        {"new file",
+         [this] {
+           return std::make_unique<TPlaceFileOperation>(Environment.Path("source.bin"), Folder + "/new.bin",
+                                                        true, "", 5000);
+         }},
+        {"replaced file",
+         [this] {
+           return std::make_unique<TPlaceFileOperation>(Environment.Path("source.bin"), Folder + "/old.txt",
+                                                        true, "", 5000);
+         }},
+        {"bytes over a file",
+         [this] { return TPlaceFileOperation::WithBytes("manifest", Folder + "/old.txt", true); }},
         {"folder", [this] { return std::make_unique<TCreateFolderOperation>(Folder + "/made"); }},
-        {"removed file", [this] { return std::make_unique<TRemoveFileOperation>(Folder + "/sub/keep.txt", true); }},
-        {"removed folder", [this] {
+        {"removed file",
+         [this] { return std::make_unique<TRemoveFileOperation>(Folder + "/sub/keep.txt", true); }},
+        {"removed folder",
+         [this] {
            setup::testing::WriteBytes(Folder + "/empty/x", "");
            ::unlink((Folder + "/empty/x").c_str());
            ::chmod((Folder + "/empty").c_str(), 0750);
            return std::make_unique<TRemoveFolderOperation>(Folder + "/empty", 0750, true);
          }},
-        {"registry values", [&registry] {
+        {"registry values",
+         [&registry] {
            TRegistryChangeList changes(registry);
            changes.SetValue(THive::CurrentUser, "Software\\New\\Deep", "Name", TRegValue::String("v"));
            changes.SetValue(THive::CurrentUser, "Software\\Kept", "First", TRegValue::String("changed"));
            changes.SetValue(THive::CurrentUser, "Software\\Kept", "First", TRegValue::String("twice"));
            return std::make_unique<TRegistryOperation>(changes.Take());
          }},
-        {"registry key deleted", [&registry] {
+        {"registry key deleted",
+         [&registry] {
            TRegistryChangeList changes(registry);
            changes.DeleteKey(THive::CurrentUser, "Software\\Kept");
            return std::make_unique<TRegistryOperation>(changes.Take());
@@ -78,7 +91,8 @@ TEST_F(OperationsTest, UndoPutsBackWhatWasThere) {
     const auto keys = RegistrySnapshot(Environment.Registry());
     operation->Prepare(Environment);
     ASSERT_TRUE(operation->Perform(Environment).Ok()) << test.Name;
-    EXPECT_TRUE(FolderSnapshot(Folder) != files || RegistrySnapshot(Environment.Registry()) != keys) << test.Name;
+    EXPECT_TRUE(FolderSnapshot(Folder) != files || RegistrySnapshot(Environment.Registry()) != keys)
+        << test.Name;
     ASSERT_TRUE(operation->Undo(Environment).Ok()) << test.Name;
     EXPECT_EQ(FolderSnapshot(Folder), files) << test.Name;
     EXPECT_EQ(RegistrySnapshot(Environment.Registry()), keys) << test.Name;
@@ -114,15 +128,17 @@ TEST_F(OperationsTest, FinishDropsTheBackups) {
     ASSERT_TRUE(operation->Perform(Environment).Ok());
     operation->Finish(Environment);
   }
-  EXPECT_EQ(FolderSnapshot(Folder), (std::map<std::string, std::string>{
-                                        {"old.txt", "file 420 " + std::string(5000, 'x')}, {"sub", "folder 493"}}));
+  EXPECT_EQ(FolderSnapshot(Folder),
+            (std::map<std::string, std::string>{{"old.txt", "file 420 " + std::string(5000, 'x')},
+                                                {"sub", "folder 493"}}));
 }
 
 TEST_F(OperationsTest, PlacedFilesCarryTheirDigest) {
-  TPlaceFileOperation recorded(Environment.Path("source.bin"), Folder + "/recorded.bin", true, std::string(64, 'A'),
-                               5000);
+  TPlaceFileOperation recorded(Environment.Path("source.bin"), Folder + "/recorded.bin", true,
+                               std::string(64, 'A'), 5000);
   TPlaceFileOperation hashed(Environment.Path("source.bin"), Folder + "/hashed.bin", true, "", 0);
-  TPlaceFileOperation shorter(Environment.Path("source.bin"), Folder + "/short.bin", true, std::string(64, 'A'), 4999);
+  TPlaceFileOperation shorter(Environment.Path("source.bin"), Folder + "/short.bin", true,
+                              std::string(64, 'A'), 4999);
   for (TPlaceFileOperation* operation : {&recorded, &hashed, &shorter}) operation->Prepare(Environment);
   ASSERT_TRUE(recorded.Perform(Environment).Ok());
   ASSERT_TRUE(hashed.Perform(Environment).Ok());
@@ -130,7 +146,8 @@ TEST_F(OperationsTest, PlacedFilesCarryTheirDigest) {
   EXPECT_EQ(hashed.Sha256(), Sha256Hex(std::string(5000, 'x')));
   EXPECT_EQ(hashed.Size(), 5000u);
   EXPECT_EQ(shorter.Perform(Environment).Message(),
-            "The file " + Environment.Path("source.bin") + " is damaged: it has 5000 bytes, the package records 4999.");
+            "The file " + Environment.Path("source.bin") +
+                " is damaged: it has 5000 bytes, the package records 4999.");
   EXPECT_FALSE(setup::testing::FileExists(Folder + "/short.bin"));
 }
 
@@ -151,7 +168,8 @@ TEST_F(OperationsTest, AnInterruptedJournalIsUndoneAndACommittedOneFinished) {
     WriteBytes(journal, text);
 
     std::vector<std::string> lines;
-    ASSERT_TRUE(RecoverJournal(Environment, journal, [&](const std::string& line) { lines.push_back(line); }).Ok());
+    ASSERT_TRUE(
+        RecoverJournal(Environment, journal, [&](const std::string& line) { lines.push_back(line); }).Ok());
     EXPECT_FALSE(setup::testing::FileExists(journal));
     if (committed) {
       EXPECT_EQ(lines, std::vector<std::string>{
@@ -173,8 +191,9 @@ TEST_F(OperationsTest, AFailedTransactionRollsBackAndACommittedOneKeepsItsChange
     ASSERT_TRUE(transaction.Begin("a test").Ok());
     ASSERT_TRUE(transaction.Run(std::make_unique<TCreateFolderOperation>(Folder + "/made")).Ok());
     ASSERT_TRUE(transaction.Run(std::make_unique<TRemoveFileOperation>(Folder + "/old.txt", true)).Ok());
-    EXPECT_FALSE(transaction.Run(std::make_unique<TPlaceFileOperation>(Environment.Path("missing"),
-                                                                       Folder + "/sub/keep.txt", true, "", 1))
+    EXPECT_FALSE(transaction
+                     .Run(std::make_unique<TPlaceFileOperation>(Environment.Path("missing"),
+                                                                Folder + "/sub/keep.txt", true, "", 1))
                      .Ok());
     ASSERT_TRUE(transaction.Rollback().Ok());
   }

@@ -12,14 +12,15 @@ namespace {
 
 std::string Column(sqlite3_stmt* statement, int index) {
   const unsigned char* text = sqlite3_column_text(statement, index);
-  return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(statement, index)))
+  return text ? std::string(reinterpret_cast<const char*>(text),
+                            static_cast<std::size_t>(sqlite3_column_bytes(statement, index)))
               : std::string();
 }
 
 bool TableExists(sqlite3* database, const std::string& table) {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(database, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1, &statement,
-                         nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(database, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1,
+                         &statement, nullptr) != SQLITE_OK)
     return false;
   sqlite3_bind_text(statement, 1, table.c_str(), -1, SQLITE_TRANSIENT);
   const bool found = sqlite3_step(statement) == SQLITE_ROW;
@@ -62,27 +63,27 @@ TStatus ReadPackage(const std::string& path, TPackage& package) {
   }
   auto invalid = [&](const std::string& why) {
     sqlite3_close(database);
-    return TStatus::Error(TStatusCode::InvalidArgument, "Not an installation package: " + path + " (" + why + ")");
+    return TStatus::Error(TStatusCode::InvalidArgument,
+                          "Not an installation package: " + path + " (" + why + ")");
   };
-  if (!TableExists(database, "Property")) return invalid(sqlite3_errcode(database) == SQLITE_NOTADB
-                                                               ? "not a database"
-                                                               : "no Property table");
+  if (!TableExists(database, "Property"))
+    return invalid(sqlite3_errcode(database) == SQLITE_NOTADB ? "not a database" : "no Property table");
   package = TPackage();
   package.Path = path;
   bool ok = Select(database, "SELECT `Property`, `Value` FROM `Property` ORDER BY `Property`",
                    [&](sqlite3_stmt* s) { package.Properties.emplace_back(Column(s, 0), Column(s, 1)); });
   if (ok && TableExists(database, "_SummaryInformation"))
-    ok = Select(database, "SELECT `PropertyId`, `Value` FROM `_SummaryInformation`", [&](sqlite3_stmt* s) {
-      package.Summary[sqlite3_column_int(s, 0)] = Column(s, 1);
-    });
+    ok = Select(database, "SELECT `PropertyId`, `Value` FROM `_SummaryInformation`",
+                [&](sqlite3_stmt* s) { package.Summary[sqlite3_column_int(s, 0)] = Column(s, 1); });
   if (ok && TableExists(database, "Component"))
-    ok = Select(database,
-                "SELECT `Component`, `ComponentId`, `Directory_`, `Attributes`, `Condition`, `KeyPath` FROM "
-                "`Component` ORDER BY `Component`",
-                [&](sqlite3_stmt* s) {
-                  package.Components.push_back(TComponentRow{Column(s, 0), Column(s, 1), Column(s, 2),
-                                                             sqlite3_column_int64(s, 3), Column(s, 4), Column(s, 5)});
-                });
+    ok = Select(
+        database,
+        "SELECT `Component`, `ComponentId`, `Directory_`, `Attributes`, `Condition`, `KeyPath` FROM "
+        "`Component` ORDER BY `Component`",
+        [&](sqlite3_stmt* s) {
+          package.Components.push_back(TComponentRow{Column(s, 0), Column(s, 1), Column(s, 2),
+                                                     sqlite3_column_int64(s, 3), Column(s, 4), Column(s, 5)});
+        });
   if (ok && TableExists(database, "Action")) {
     std::string sql = "SELECT `Header`, `Sequence`, `Command`, `Component_`, `MediaFolder`";
     for (int k = 1; k <= kActionParameterCount; ++k) sql += ", `P" + std::to_string(k) + "`";
@@ -94,14 +95,15 @@ TStatus ReadPackage(const std::string& path, TPackage& package) {
     });
   }
   if (ok && TableExists(database, "File"))
-    ok = Select(database,
-                "SELECT `File`, `Action_`, `Component_`, `Source`, `Target`, `Size`, `Sha256`, `Version` FROM `File` "
-                "ORDER BY `Action_`, `Target`, `File`",
-                [&](sqlite3_stmt* s) {
-                  package.Files.push_back(TFileRow{Column(s, 0), Column(s, 1), Column(s, 2), Column(s, 3),
-                                                   Column(s, 4), static_cast<std::uint64_t>(sqlite3_column_int64(s, 5)),
-                                                   Column(s, 6), Column(s, 7)});
-                });
+    ok = Select(
+        database,
+        "SELECT `File`, `Action_`, `Component_`, `Source`, `Target`, `Size`, `Sha256`, `Version` FROM `File` "
+        "ORDER BY `Action_`, `Target`, `File`",
+        [&](sqlite3_stmt* s) {
+          package.Files.push_back(
+              TFileRow{Column(s, 0), Column(s, 1), Column(s, 2), Column(s, 3), Column(s, 4),
+                       static_cast<std::uint64_t>(sqlite3_column_int64(s, 5)), Column(s, 6), Column(s, 7)});
+        });
   if (!ok) return invalid(sqlite3_errmsg(database));
   sqlite3_close(database);
   return {};

@@ -1,8 +1,8 @@
 #include "setup/installer/package_schema.h"
 
 #include <sqlite3.h>
-#include <cerrno>
 #include <unistd.h>
+#include <cerrno>
 
 namespace setup::installer {
 
@@ -17,8 +17,8 @@ std::string ActionTableSql() {
 }
 
 TStatus DatabaseError(sqlite3* database, const std::string& path, const std::string& what) {
-  return TStatus::Error(TStatusCode::Failed,
-                        "Cannot " + what + " " + path + ": " + (database ? sqlite3_errmsg(database) : "out of memory"));
+  return TStatus::Error(TStatusCode::Failed, "Cannot " + what + " " + path + ": " +
+                                                 (database ? sqlite3_errmsg(database) : "out of memory"));
 }
 
 }  // namespace
@@ -51,7 +51,8 @@ bool CreatePackageTables(sqlite3* database, std::string& error) {
   return true;
 }
 
-TPackageWriter::TPackageWriter(sqlite3* database, std::string path) : FDatabase(database), FPath(std::move(path)) {}
+TPackageWriter::TPackageWriter(sqlite3* database, std::string path)
+    : FDatabase(database), FPath(std::move(path)) {}
 
 TPackageWriter::~TPackageWriter() {
   sqlite3_exec(FDatabase, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -66,7 +67,8 @@ TStatus TPackageWriter::Create(const std::string& path, std::unique_ptr<TPackage
 
 TStatus TPackageWriter::Open(const std::string& path, std::unique_ptr<TPackageWriter>& writer) {
   sqlite3* database = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+      SQLITE_OK) {
     TStatus status = DatabaseError(database, path, "open");
     sqlite3_close(database);
     return status;
@@ -74,8 +76,9 @@ TStatus TPackageWriter::Open(const std::string& path, std::unique_ptr<TPackageWr
   std::string error;
   if (!CreatePackageTables(database, error) ||
       sqlite3_exec(database, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    TStatus status = TStatus::Error(TStatusCode::Failed, "Cannot write " + path + ": " +
-                                                             (error.empty() ? sqlite3_errmsg(database) : error));
+    TStatus status =
+        TStatus::Error(TStatusCode::Failed,
+                       "Cannot write " + path + ": " + (error.empty() ? sqlite3_errmsg(database) : error));
     sqlite3_close(database);
     return status;
   }
@@ -116,13 +119,15 @@ TStatus TPackageWriter::SetSummary(int propertyId, const std::string& value) {
 }
 
 TStatus TPackageWriter::AddComponent(const TComponentRow& row) {
-  return Run("INSERT OR REPLACE INTO `Component` (`Component`, `ComponentId`, `Directory_`, `Attributes`, "
-             "`Condition`, `KeyPath`) VALUES (?, ?, ?, ?, ?, ?)",
-             {row.Component, row.ComponentId, row.Directory, row.Condition, row.KeyPath}, {{4, row.Attributes}});
+  return Run(
+      "INSERT OR REPLACE INTO `Component` (`Component`, `ComponentId`, `Directory_`, `Attributes`, "
+      "`Condition`, `KeyPath`) VALUES (?, ?, ?, ?, ?, ?)",
+      {row.Component, row.ComponentId, row.Directory, row.Condition, row.KeyPath}, {{4, row.Attributes}});
 }
 
 TStatus TPackageWriter::AddAction(const TActionRow& row) {
-  std::string sql = "INSERT OR REPLACE INTO `Action` (`Header`, `Sequence`, `Command`, `Component_`, `MediaFolder`";
+  std::string sql =
+      "INSERT OR REPLACE INTO `Action` (`Header`, `Sequence`, `Command`, `Component_`, `MediaFolder`";
   std::string marks = "?, ?, ?, ?, ?";
   for (int k = 1; k <= kActionParameterCount; ++k) {
     sql += ", `P" + std::to_string(k) + "`";
@@ -136,23 +141,26 @@ TStatus TPackageWriter::AddAction(const TActionRow& row) {
 }
 
 TStatus TPackageWriter::AddFile(const TFileRow& row) {
-  return Run("INSERT OR REPLACE INTO `File` (`File`, `Action_`, `Component_`, `Source`, `Target`, `Size`, "
-             "`Sha256`, `Version`) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-             {row.File, row.Action, row.Component, row.Source, row.Target, row.Sha256, row.Version},
-             {{6, static_cast<std::int64_t>(row.Size)}});
+  return Run(
+      "INSERT OR REPLACE INTO `File` (`File`, `Action_`, `Component_`, `Source`, `Target`, `Size`, "
+      "`Sha256`, `Version`) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+      {row.File, row.Action, row.Component, row.Source, row.Target, row.Sha256, row.Version},
+      {{6, static_cast<std::int64_t>(row.Size)}});
 }
 
 TStatus TPackageWriter::AddShortcut(const TShortcutRow& row) {
-  return Run("INSERT OR REPLACE INTO `Shortcut` (`Shortcut`, `Directory_`, `Name`, `Description`, `Component_`, "
-             "`Target`, `Arguments`, `WkDir`, `Icon`) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {row.Shortcut, row.Directory, row.Name, row.Description, row.Component, row.Target, row.Arguments,
-              row.WkDir, row.Icon});
+  return Run(
+      "INSERT OR REPLACE INTO `Shortcut` (`Shortcut`, `Directory_`, `Name`, `Description`, `Component_`, "
+      "`Target`, `Arguments`, `WkDir`, `Icon`) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      {row.Shortcut, row.Directory, row.Name, row.Description, row.Component, row.Target, row.Arguments,
+       row.WkDir, row.Icon});
 }
 
 TStatus TPackageWriter::AddProgId(const TProgIdRow& row) {
-  return Run("INSERT OR REPLACE INTO `ProgId` (`ProgId`, `Description`, `Extension`, `Command`, `Icon`) "
-             "VALUES (?, ?, ?, ?, ?)",
-             {row.ProgId, row.Description, row.Extension, row.Command, row.Icon});
+  return Run(
+      "INSERT OR REPLACE INTO `ProgId` (`ProgId`, `Description`, `Extension`, `Command`, `Icon`) "
+      "VALUES (?, ?, ?, ?, ?)",
+      {row.ProgId, row.Description, row.Extension, row.Command, row.Icon});
 }
 
 TStatus TPackageWriter::Commit() {

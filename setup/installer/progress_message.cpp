@@ -10,7 +10,8 @@ std::array<std::int64_t, 4> ParseProgressFields(const std::string& text) {
   std::size_t at = 0;
   for (std::size_t field = 0; field < fields.size(); ++field) {
     while (at < text.size() && text[at] == ' ') ++at;
-    if (at + 2 >= text.size() || text[at] < '1' || text[at] > '4' || text[at + 1] != ':' || text[at + 2] != ' ')
+    if (at + 2 >= text.size() || text[at] < '1' || text[at] > '4' || text[at + 1] != ':' ||
+        text[at + 2] != ' ')
       break;
     at += 3;
     bool negative = false;

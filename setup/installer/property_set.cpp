@@ -46,7 +46,8 @@ std::string TPropertySet::Expand(const std::string& text) const {
   return result;
 }
 
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseInstallerCommandLine(const std::string& text) {
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseInstallerCommandLine(
+    const std::string& text) {
   std::vector<std::pair<std::string, std::string>> items;
   std::size_t at = 0;
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -54,7 +55,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseInstallerCo
     while (at < text.size() && blank(text[at])) ++at;
     if (at >= text.size()) break;
     const std::size_t equals = text.find('=', at);
-    const std::size_t nameEnd = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), blank) - text.begin();
+    const std::size_t nameEnd =
+        std::find_if(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), blank) - text.begin();
     if (equals == std::string::npos || equals == at || equals > nameEnd) return std::nullopt;
     std::string name = text.substr(at, equals - at);
     at = equals + 1;

@@ -32,7 +32,8 @@ private:
 // The NAME=value items of an installer command line, in order. Items are separated by blanks; a
 // value between double quotes may hold blanks, and a doubled double quote inside stands for one.
 // Nothing when an item has no "=", an empty name or a quote that is never closed.
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseInstallerCommandLine(const std::string& text);
+std::optional<std::vector<std::pair<std::string, std::string>>> ParseInstallerCommandLine(
+    const std::string& text);
 
 // The name and value pairs of a property file's text. Lines end at CR LF, LF or CR; a group whose
 // third line is not "$ex" is skipped up to the next "$ex" line.

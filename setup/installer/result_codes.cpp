@@ -15,10 +15,13 @@ constexpr TResultText ResultTexts[] = {
     {kResultInstallFailure, "A fatal error occurred during the installation."},
     {kResultProductNotInstalled, "This action is only valid for products that are installed."},
     {kResultInstallBusy,
-     "Another installation is already in progress. Complete that installation before proceeding with this one."},
+     "Another installation is already in progress. Complete that installation before proceeding with this "
+     "one."},
     {kResultPackageOpenFailed,
-     "The installation package could not be opened. Verify that the package exists and that you can read it."},
-    {kResultPackageInvalid, "The installation package could not be opened: it is not a valid installation package."},
+     "The installation package could not be opened. Verify that the package exists and that you can read "
+     "it."},
+    {kResultPackageInvalid,
+     "The installation package could not be opened: it is not a valid installation package."},
     {kResultPatchOpenFailed,
      "The patch package could not be opened. Verify that the patch package exists and that you can read it."},
     {kResultInvalidCommandLine, "The command line of the installation is not valid."},

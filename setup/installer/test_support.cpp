@@ -18,8 +18,8 @@ void TPackageFixture::AddInstallFiles(const std::string& header, const std::stri
   AddAction(header, "Install Files", component, {"*.*", component, targetFolder});
 }
 
-void TPackageFixture::AddAction(const std::string& header, const std::string& command, const std::string& component,
-                                std::vector<std::string> parameters) {
+void TPackageFixture::AddAction(const std::string& header, const std::string& command,
+                                const std::string& component, std::vector<std::string> parameters) {
   TActionRow row;
   row.Header = header;
   row.Sequence = static_cast<std::int64_t>(Actions.size() + 1);
@@ -29,8 +29,8 @@ void TPackageFixture::AddAction(const std::string& header, const std::string& co
   Actions.push_back(std::move(row));
 }
 
-void TPackageFixture::AddFile(const std::string& header, const std::string& component, const std::string& target,
-                              const std::string& bytes) {
+void TPackageFixture::AddFile(const std::string& header, const std::string& component,
+                              const std::string& target, const std::string& bytes) {
   Files.push_back(TFile{header, component, target, bytes, "", false});
 }
 
@@ -51,8 +51,8 @@ void TPackageFixture::Write(const std::string& path, const std::string& dataFold
   check(writer->SetSummary(kSummaryWordCount, "2"));
   for (const TActionRow& action : Actions) {
     check(writer->AddAction(action));
-    check(writer->AddComponent(TComponentRow{action.Component, "{00000000-0000-4000-8000-000000000001}",
-                                             "TARGETDIR", 0, "", ""}));
+    check(writer->AddComponent(
+        TComponentRow{action.Component, "{00000000-0000-4000-8000-000000000001}", "TARGETDIR", 0, "", ""}));
   }
   int number = 0;
   for (const TFile& file : Files) {
@@ -60,8 +60,8 @@ void TPackageFixture::Write(const std::string& path, const std::string& dataFold
     const std::string full = dataFolder + (dataFolder.back() == '/' ? "" : "/") + source;
     setup::testing::WriteBytes(full, file.Bytes);
     if (file.Executable) ::chmod(full.c_str(), 0755);
-    check(writer->AddFile(TFileRow{"F" + std::to_string(++number), file.Action, file.Component, source, file.Target,
-                                   file.Bytes.size(), Sha256Hex(file.Bytes), file.Version}));
+    check(writer->AddFile(TFileRow{"F" + std::to_string(++number), file.Action, file.Component, source,
+                                   file.Target, file.Bytes.size(), Sha256Hex(file.Bytes), file.Version}));
   }
   check(writer->Commit());
 }
@@ -89,7 +89,8 @@ namespace {
 void DumpKey(IRegistry& registry, THive hive, const std::string& key, std::vector<std::string>& lines) {
   lines.push_back(HiveName(hive) + "\\" + key);
   for (const TRegValue& value : registry.ListValues(hive, key))
-    lines.push_back("  " + value.Name + " " + std::to_string(static_cast<int>(value.Type)) + " " + value.Data);
+    lines.push_back("  " + value.Name + " " + std::to_string(static_cast<int>(value.Type)) + " " +
+                    value.Data);
   for (const std::string& sub : registry.ListSubKeys(hive, key))
     DumpKey(registry, hive, key.empty() ? sub : key + "\\" + sub, lines);
 }

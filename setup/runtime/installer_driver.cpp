@@ -24,6 +24,7 @@ namespace {
 
 using installer::TMessageKind;
 
+// clang-format off
 const char* const ReservedNames[] = {
     "MSIDISABLEEEUI", "MSIUNINSTALLSUPERSEDEDCOMPONENTS", "MSIRESTARTMANAGERCONTROL",
     "MSIARPSETTINGSIDENTIFIER", "MsiLogging", "MsiLogFileLocation", "MsiSystemRebootPending",
@@ -63,6 +64,7 @@ const char* const ReservedNames[] = {
     "ORIGINALDATABASE", "SourceDir", "SRCDIR", "CLEANUPUNINSTALLROLLBACK", "CLIENTPROCESSID", "CLIENTUILEVEL",
     "CURRENTDIRECTORY", "DATABASE", "SUPPORTDIR", "PACKAGECODE", "PACKAGECODECHANGING", "SOURCEDIRPRODUCT",
 };
+// clang-format on
 
 const char* const ProgressTitle = "Windows Installer";
 const char* const MaskText = "**********";
@@ -116,18 +118,25 @@ std::string Value(const std::string& text, bool quote) {
 
 // The service's text with its trailing blanks, control characters and dots removed.
 std::string TrimmedResultText(std::string text) {
-  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.')) text.pop_back();
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+    text.pop_back();
   return text;
 }
 
 TMessageButtons ButtonsOf(std::uint32_t flags) {
   switch (flags & 0xF) {
-    case 1: return TMessageButtons::OkCancel;
-    case 2: return TMessageButtons::AbortRetryIgnore;
-    case 3: return TMessageButtons::YesNoCancel;
-    case 4: return TMessageButtons::YesNo;
-    case 5: return TMessageButtons::RetryCancel;
-    default: return TMessageButtons::Ok;
+    case 1:
+      return TMessageButtons::OkCancel;
+    case 2:
+      return TMessageButtons::AbortRetryIgnore;
+    case 3:
+      return TMessageButtons::YesNoCancel;
+    case 4:
+      return TMessageButtons::YesNo;
+    case 5:
+      return TMessageButtons::RetryCancel;
+    default:
+      return TMessageButtons::Ok;
   }
 }
 
@@ -202,7 +211,8 @@ std::string TInstallerDriver::WritePropertyFile(const TApplyRequest& request, co
   for (std::size_t i = 0; i + 1 < properties.size(); i += 2) {
     std::string value = FServices.Variables.ExpandPath(properties[i + 1]);
     // A folder of the earlier installation that is gone stands for the data folder.
-    if (!request.Install && !request.Patch && !value.empty() && value[0] == '/' && !PathExists(environment, value))
+    if (!request.Install && !request.Patch && !value.empty() && value[0] == '/' &&
+        !PathExists(environment, value))
       value = dataFolder;
     group(properties[i], value);
   }
@@ -238,12 +248,14 @@ void TInstallerDriver::WriteLogBlock(const TApplyRequest& request, const std::st
   for (std::size_t i = 0; i + 1 < variables.size(); i += 2) {
     if (IsSecretName(variables[i]) && !variables[i + 1].empty()) FSecrets.push_back(variables[i + 1]);
   }
-  std::sort(FSecrets.begin(), FSecrets.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  std::sort(FSecrets.begin(), FSecrets.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   for (std::size_t i = 0; i + 1 < variables.size(); i += 2) {
     if (IsSecretName(variables[i])) variables[i + 1] = MaskText;
   }
   const TSystemFacts& facts = FServices.Environment.Facts();
-  log.Write("=== " + WizardTitle() + ": Applying Changes @" + facts.ShortDate() + " " + facts.LongTime() + " ===");
+  log.Write("=== " + WizardTitle() + ": Applying Changes @" + facts.ShortDate() + " " + facts.LongTime() +
+            " ===");
   const std::pair<const char*, std::string> blocks[] = {
       {"*** Variables ***", Masked(CommaTextOf(variables))},
       {"*** Properties ***", Masked(request.DirectoryProperties)},
@@ -292,7 +304,8 @@ void TInstallerDriver::UpdateSourceList(const TApplyRequest& request, const std:
 }
 
 std::string TInstallerDriver::CommandLine(const TApplyRequest& request, const std::string& dataFolder,
-                                          const std::string& databaseFolder, const std::string& mediaFolder) const {
+                                          const std::string& databaseFolder,
+                                          const std::string& mediaFolder) const {
   TVariableManager& variables = FServices.Variables;
   const bool databaseQuote = databaseFolder.find(' ') != std::string::npos;
   const std::string source = request.Patch ? request.PatchSource : dataFolder;
@@ -300,7 +313,8 @@ std::string TInstallerDriver::CommandLine(const TApplyRequest& request, const st
   const std::string allUsers = IsTrue(variables.GetValue("ALLUSERS")) ? "ALLUSERS=1 " : "ALLUSERS=\"\" ";
   std::string line = allUsers;
   if (IsTrue(variables.GetValue("DRAV_DISABLE_ROLLBACK"))) line += "DISABLEROLLBACK=1 ";
-  if (IsTrue(variables.GetValue("DRAV_DISABLE_VISTA_RESTART_MANAGER"))) line += "MSIRESTARTMANAGERCONTROL=Disable ";
+  if (IsTrue(variables.GetValue("DRAV_DISABLE_VISTA_RESTART_MANAGER")))
+    line += "MSIRESTARTMANAGERCONTROL=Disable ";
   const std::string sources = "SRCDIR=" + Value(dataFolder, dataQuote) + " SOURCELIST=" +
                               Value(dataFolder + ";" + databaseFolder, dataQuote || databaseQuote) +
                               " MEDIAPACKAGEPATH=" + Value(mediaFolder, dataQuote) + " REBOOT=R ";
@@ -314,10 +328,12 @@ std::string TInstallerDriver::CommandLine(const TApplyRequest& request, const st
     std::string prefix;
     if (FServices.Service.QueryProductState(request.ProductCode) == 5) {
       const std::string advertised =
-          (FServices.CacheRoot ? FServices.CacheRoot(IsTrue(variables.GetValue("ALLUSERS"))) : std::string()) +
+          (FServices.CacheRoot ? FServices.CacheRoot(IsTrue(variables.GetValue("ALLUSERS")))
+                               : std::string()) +
           FServices.RevisionCode + "/__ad";
-      prefix = !request.Advertise && IsFolder(FServices.Environment, advertised) ? "ADDLOCAL=ALL ADVERTISE=\"\" "
-                                                                                 : "REINSTALL=ALL REINSTALLMODE=vomus ";
+      prefix = !request.Advertise && IsFolder(FServices.Environment, advertised)
+                   ? "ADDLOCAL=ALL ADVERTISE=\"\" "
+                   : "REINSTALL=ALL REINSTALLMODE=vomus ";
     } else {
       prefix = request.Advertise ? "ADVERTISE=ALL " : "ADDLOCAL=ALL ";
     }
@@ -357,8 +373,9 @@ void TInstallerDriver::Run(const TApplyRequest& request) {
   // 6. The setup log.
   if (!Cancelled()) WriteLogBlock(request, dataFolder, mediaFolder, databaseFolder);
   // 7. The message handler and the source list.
-  FServices.Service.SetMessageHandler([this](std::uint32_t type, const std::string& text) { return HandleMessage(type, text); },
-                                      installer::kMessageFilterAllButResolveSource);
+  FServices.Service.SetMessageHandler(
+      [this](std::uint32_t type, const std::string& text) { return HandleMessage(type, text); },
+      installer::kMessageFilterAllButResolveSource);
   const bool removing = !request.Patch && !request.Install && !request.Advertise;
   if (removing) UpdateSourceList(request, databaseFolder, dataFolder, mediaFolder);
   // 8. The call.
@@ -370,9 +387,10 @@ void TInstallerDriver::Run(const TApplyRequest& request) {
     result = request.Patch ? FServices.Service.ApplyPatch(request.Database, line)
                            : FServices.Service.InstallProduct(request.Database, line);
     if (request.Patch || result != installer::kResultInstallBusy || Cancelled()) break;
-    variables.ReportProgress(std::string(ProgressTitle) + std::string(static_cast<std::size_t>(turn % 3 + 1), '.'), 0,
-                             100, 100);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(FServices.BusyRetryMilliseconds);
+    variables.ReportProgress(
+        std::string(ProgressTitle) + std::string(static_cast<std::size_t>(turn % 3 + 1), '.'), 0, 100, 100);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(FServices.BusyRetryMilliseconds);
     while (std::chrono::steady_clock::now() < until && !Cancelled())
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (Cancelled()) break;
@@ -391,7 +409,8 @@ void TInstallerDriver::Run(const TApplyRequest& request) {
   }
   if (FError && FErrorText.empty()) {
     FErrorText = FLastError.empty() ? Msg(bmGeneralSetupFailure) : FLastError;
-    if (!FErrorText.empty() && FErrorText.back() == '.' && std::count(FErrorText.begin(), FErrorText.end(), '.') == 1)
+    if (!FErrorText.empty() && FErrorText.back() == '.' &&
+        std::count(FErrorText.begin(), FErrorText.end(), '.') == 1)
       FErrorText.pop_back();
   }
   environment.RemoveFile(propertyFile);
@@ -415,7 +434,8 @@ int TInstallerDriver::HandleMessage(std::uint32_t type, const std::string& text)
   const TMessageKind kind = installer::MessageKindOf(type);
   const std::uint32_t flags = installer::BoxFlagsOf(type);
   auto taskbar = [&](bool override, bool error) {
-    if (FServices.SetTaskbarMode && !FSilent) RunOnUserInterfaceThread([&] { FServices.SetTaskbarMode(override, error); });
+    if (FServices.SetTaskbarMode && !FSilent)
+      RunOnUserInterfaceThread([&] { FServices.SetTaskbarMode(override, error); });
   };
   int result = 0;
   switch (kind) {
@@ -445,7 +465,8 @@ int TInstallerDriver::HandleMessage(std::uint32_t type, const std::string& text)
       break;
     case TMessageKind::OutOfDiskSpace:
       taskbar(true, true);
-      result = ShowBox(Msg(bmOutOfDiskSpace) + "\n\n" + text, static_cast<int>(TMessageIcon::Error), flags, 1);
+      result =
+          ShowBox(Msg(bmOutOfDiskSpace) + "\n\n" + text, static_cast<int>(TMessageIcon::Error), flags, 1);
       taskbar(false, false);
       break;
     case TMessageKind::ResolveSource:

@@ -33,8 +33,8 @@ struct TApplyRequest {
   std::string Variables;            // comma text of name, value, ... (the whole variable store)
   std::string DirectoryProperties;  // comma text of name, value, ...
   std::string DataFolder;
-  std::string PatchSource;          // the data folder of a patch
-  std::uintptr_t Owner = 0;         // the progress dialog's window, or 0
+  std::string PatchSource;   // the data folder of a patch
+  std::uintptr_t Owner = 0;  // the progress dialog's window, or 0
 };
 
 // ApplyChanges' outcome: 0 cancelled with an error, 255 error, 1 success, 2 success with a
@@ -55,9 +55,9 @@ struct TInstallerDriverServices {
   TPackagePreparation& Preparation;
   // The window messages of the waiting user-interface thread; null: the wait blocks on the worker.
   IMessagePump* Pump = nullptr;
-  std::string TempFolder;      // with a trailing "/"
-  std::string RevisionCode;    // for a new instance's database
-  std::string PlatformSetting; // "Win32", "ia64", "x64"
+  std::string TempFolder;       // with a trailing "/"
+  std::string RevisionCode;     // for a new instance's database
+  std::string PlatformSetting;  // "Win32", "ia64", "x64"
   // The engine cache root for all users or this user, with a trailing "/".
   std::function<std::string(bool allUsers)> CacheRoot;
   // The taskbar's error (error true) or paused state while a box is open; (false, false) restores.
@@ -91,8 +91,8 @@ private:
   void Run(const TApplyRequest& request);
   std::string WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
                                 const std::string& mediaFolder);
-  void WriteLogBlock(const TApplyRequest& request, const std::string& dataFolder, const std::string& mediaFolder,
-                     const std::string& databaseFolder);
+  void WriteLogBlock(const TApplyRequest& request, const std::string& dataFolder,
+                     const std::string& mediaFolder, const std::string& databaseFolder);
   void UpdateSourceList(const TApplyRequest& request, const std::string& databaseFolder,
                         const std::string& dataFolder, const std::string& mediaFolder);
   int ShowBox(const std::string& text, int icon, std::uint32_t flags, int fallback);

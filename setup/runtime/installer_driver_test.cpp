@@ -38,13 +38,14 @@ class InstallerDriverTest : public ::testing::Test {
 protected:
   InstallerDriverTest()
       : Log(Environment),
-        Driver(TInstallerDriverServices{Environment, Variables, Log, UserInterface, Service, Preparation, nullptr,
-                                        Environment.Path("tmp/"), "{88888888-8888-4888-8888-888888888888}", "Win32",
-                                        [this](bool) { return Environment.Path("cache/"); },
-                                        [this](bool override, bool error) {
-                                          Taskbar.push_back(!override ? "restore" : error ? "error" : "paused");
-                                        },
-                                        nullptr, 1}) {
+        Driver(TInstallerDriverServices{
+            Environment, Variables, Log, UserInterface, Service, Preparation, nullptr,
+            Environment.Path("tmp/"), "{88888888-8888-4888-8888-888888888888}", "Win32",
+            [this](bool) { return Environment.Path("cache/"); },
+            [this](bool override, bool error) {
+              Taskbar.push_back(!override ? "restore" : error ? "error" : "paused");
+            },
+            nullptr, 1}) {
     Request.Database = Environment.Path("support/setup.msi");
     Request.ProductCode = Product;
     Request.InstallLocation = "/opt/Demo App";
@@ -66,16 +67,16 @@ protected:
 };
 
 TEST_F(InstallerDriverTest, ReservedNamesIgnoreLetterCase) {
-  for (const char* name : {"username", "USERNAME", "ALLUSERS", "MsiLogging", "msilogging", "SourceDir", "PRODUCTCODE",
-                           "SOURCEDIRPRODUCT", "REDIRECTEDDLLSUPORT", "TARGETDIR_NOT"})
+  for (const char* name : {"username", "USERNAME", "ALLUSERS", "MsiLogging", "msilogging", "SourceDir",
+                           "PRODUCTCODE", "SOURCEDIRPRODUCT", "REDIRECTEDDLLSUPORT", "TARGETDIR_NOT"})
     EXPECT_EQ(IsReservedPropertyName(name), std::string(name) != "TARGETDIR_NOT") << name;
   for (const char* name : {"MYVALUE", "TARGETDIR", "TITLE", "SILENT", "A1000001"})
     EXPECT_FALSE(IsReservedPropertyName(name)) << name;
 }
 
 TEST_F(InstallerDriverTest, ThePropertyFileHoldsTheVariablesAndIsAlwaysDeleted) {
-  Request.Variables = CommaTextOf({"username", "me", "MYVALUE", "$TARGETDIR$\\bin", "TARGETDIR", "/opt/x", "TITLE",
-                                   "Demo Setup"});
+  Request.Variables = CommaTextOf(
+      {"username", "me", "MYVALUE", "$TARGETDIR$\\bin", "TARGETDIR", "/opt/x", "TITLE", "Demo Setup"});
   Request.DirectoryProperties = CommaTextOf({"A1000001", "TRUE", "P1000002_1", "/opt/x\\data"});
   Variables.SetValue("TARGETDIR", "/opt/x");
   const std::string path = Environment.Path("tmp/") + Product;
@@ -90,8 +91,10 @@ TEST_F(InstallerDriverTest, ThePropertyFileHoldsTheVariablesAndIsAlwaysDeleted) 
   Service.QueueResults({installer::kResultInstallFailure});
   Driver.ApplyChanges(Request, "");
   const std::string data = Environment.Path("media/data/");
-  EXPECT_EQ(contents, "SourceDir\r\n" + data + "\r\n$ex\r\nMEDIAPACKAGEPATH\r\n" + Environment.Path("media/") +
-                          "\r\n$ex\r\nA1000001\r\nTRUE\r\n$ex\r\nP1000002_1\r\n/opt/x/data\r\n$ex\r\nMYVALUE\r\n/opt/x/bin\r\n"
+  EXPECT_EQ(contents, "SourceDir\r\n" + data + "\r\n$ex\r\nMEDIAPACKAGEPATH\r\n" +
+                          Environment.Path("media/") +
+                          "\r\n$ex\r\nA1000001\r\nTRUE\r\n$ex\r\nP1000002_1\r\n/opt/x/"
+                          "data\r\n$ex\r\nMYVALUE\r\n/opt/x/bin\r\n"
                           "$ex\r\nTARGETDIR\r\n/opt/x\r\n$ex\r\nTITLE\r\nDemo Setup\r\n$ex\r\n");
   EXPECT_EQ(mode, 0600u);
   EXPECT_FALSE(setup::testing::FileExists(path));
@@ -112,9 +115,12 @@ TEST_F(InstallerDriverTest, CommandLinesForEachOperation) {
             "ADVERTISE=ALL ALLUSERS=1 DISABLEROLLBACK=1 ARP");
   Request.Advertise = false;
   Service.SetProduct(Product, 5);
-  EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 46), "REINSTALL=ALL REINSTALLMODE=vomus ALLUSERS=1 D");
-  ASSERT_TRUE(Environment.CreateFolders(Environment.Path("cache/{88888888-8888-4888-8888-888888888888}/__ad")).Ok());
-  EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 40), "ADDLOCAL=ALL ADVERTISE=\"\" ALLUSERS=1 DIS");
+  EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 46),
+            "REINSTALL=ALL REINSTALLMODE=vomus ALLUSERS=1 D");
+  ASSERT_TRUE(
+      Environment.CreateFolders(Environment.Path("cache/{88888888-8888-4888-8888-888888888888}/__ad")).Ok());
+  EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 40),
+            "ADDLOCAL=ALL ADVERTISE=\"\" ALLUSERS=1 DIS");
   Request.Install = false;
   Variables.SetValue("DRAV_DISABLE_ROLLBACK", "FALSE");
   EXPECT_EQ(Driver.CommandLine(Request, "/my media/data/", db, "/my media/"),
@@ -163,8 +169,9 @@ TEST_F(InstallerDriverTest, ABusyServiceIsCalledAgainWithTheDots) {
   Service.QueueResults({1618, 0});
   const TApplyOutcome outcome = Driver.ApplyChanges(Request, "");
   EXPECT_EQ(outcome.Code, 255);
-  EXPECT_EQ(outcome.ErrorText, "Another installation is already in progress. Complete that installation before "
-                               "proceeding with this one");
+  EXPECT_EQ(outcome.ErrorText,
+            "Another installation is already in progress. Complete that installation before "
+            "proceeding with this one");
   EXPECT_EQ(Service.Calls().size(), 6u);
   EXPECT_TRUE(Service.Calls().back().Patch);
 }
@@ -201,7 +208,8 @@ TEST_F(InstallerDriverTest, MessagesBecomeProgressAndBoxes) {
   // Silent: no boxes, the answers without them; a cancel request answers 2.
   Variables.SetValue("SILENT", "TRUE");
   Request.Variables = CommaTextOf({"SILENT", "TRUE"});
-  Service.SetMessages({{MessageType(TMessageKind::Error), "Broken."}, {MessageType(TMessageKind::FatalExit), "Worse."}});
+  Service.SetMessages(
+      {{MessageType(TMessageKind::Error), "Broken."}, {MessageType(TMessageKind::FatalExit), "Worse."}});
   Service.SetDuringCall(nullptr);
   Service.QueueResults({1603});
   EXPECT_EQ(Driver.ApplyChanges(Request, "").ErrorText, "A fatal error occurred during the installation");
@@ -220,7 +228,9 @@ TEST_F(InstallerDriverTest, TheLogBlockMasksSecrets) {
   Driver.ApplyChanges(Request, "");
   const std::string text = setup::testing::ReadBytes(logFile);
   EXPECT_EQ(text.find("s3cret!"), std::string::npos) << text;
-  EXPECT_NE(text.find("*** Variables ***\r\nTITLE,Demo,DB_PASSWORD,**********,USER,me\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("*** Variables ***\r\nTITLE,Demo,DB_PASSWORD,**********,USER,me\r\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("*** Properties ***\r\nP1000001_7,**********\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("*** GUID ***\r\n" + std::string(Product) + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("Message 4: unused"), std::string::npos) << text;

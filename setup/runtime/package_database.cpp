@@ -35,7 +35,8 @@ public:
   // Runs one statement with its values bound in order (text, or 64-bit integers); the rows it
   // gives go to `row`. Failures are ignored.
   void Run(const std::string& sql, const std::vector<std::string>& texts,
-           const std::function<void(sqlite3_stmt*)>& row = nullptr, const std::vector<std::int64_t>& numbers = {}) {
+           const std::function<void(sqlite3_stmt*)>& row = nullptr,
+           const std::vector<std::int64_t>& numbers = {}) {
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(FDatabase, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) return;
     int index = 1;
@@ -50,15 +51,17 @@ public:
 
   std::string Summary(int propertyId) {
     std::string value;
-    Run("SELECT `Value` FROM `_SummaryInformation` WHERE `PropertyId` = ?", {}, [&](sqlite3_stmt* s) {
-      const unsigned char* text = sqlite3_column_text(s, 0);
-      value = text ? reinterpret_cast<const char*>(text) : "";
-    }, {propertyId});
+    Run("SELECT `Value` FROM `_SummaryInformation` WHERE `PropertyId` = ?", {},
+        [&](sqlite3_stmt* s) {
+          const unsigned char* text = sqlite3_column_text(s, 0);
+          value = text ? reinterpret_cast<const char*>(text) : "";
+        },
+        {propertyId});
     return value;
   }
   void SetSummary(int propertyId, const std::string& value) {
-    Run("INSERT OR REPLACE INTO `_SummaryInformation` (`PropertyId`, `Value`) VALUES (?, ?)", {value}, nullptr,
-        {propertyId});
+    Run("INSERT OR REPLACE INTO `_SummaryInformation` (`PropertyId`, `Value`) VALUES (?, ?)", {value},
+        nullptr, {propertyId});
   }
   void SetSummaryNumber(int propertyId, std::int64_t value) {
     Run("INSERT OR REPLACE INTO `_SummaryInformation` (`PropertyId`, `Value`) VALUES (?, ?)", {}, nullptr,
@@ -88,7 +91,8 @@ void TPackagePreparation::AddPackageProperty(const std::string& name, const std:
   FQueue.emplace_back(name, TextToNewlineTokens(value));
 }
 
-void TPackagePreparation::LocalizeShortcuts(const std::string& path, const std::vector<TTextTriple>& shortcuts) {
+void TPackagePreparation::LocalizeShortcuts(const std::string& path,
+                                            const std::vector<TTextTriple>& shortcuts) {
   TDatabase database(path);
   if (!database.Open()) return;
   for (const auto& [folderKey, name, description] : shortcuts) {
@@ -129,7 +133,8 @@ void TPackagePreparation::PreparePackage(const std::string& path, const std::str
       for (std::size_t i = 0; i < FQueue.size(); ++i) {
         if (FNewInstance && i + 1 == FQueue.size()) {
           database.SetSummary(installer::kSummaryPackageCode, revisionCode);
-          database.Run("UPDATE `Property` SET `Value` = ? WHERE `Property` = ?", {productCode, "ProductCode"});
+          database.Run("UPDATE `Property` SET `Value` = ? WHERE `Property` = ?",
+                       {productCode, "ProductCode"});
         }
         const std::string value = ReplaceAll(NewlineTokensToText(FQueue[i].second), "'", "$QUOTE$");
         SetProperty(database, FQueue[i].first, value);
@@ -161,8 +166,9 @@ void TPackagePreparation::SetPackagePlatform(const std::string& path, const std:
   if (!matched) {
     TDatabase database(path);
     if (database.Open()) {
-      database.Run(setting == "Win32" ? "UPDATE `Component` SET `Attributes` = (`Attributes` | 256) - (`Attributes` & 256)"
-                                      : "UPDATE `Component` SET `Attributes` = `Attributes` | 256",
+      database.Run(setting == "Win32"
+                       ? "UPDATE `Component` SET `Attributes` = (`Attributes` | 256) - (`Attributes` & 256)"
+                       : "UPDATE `Component` SET `Attributes` = `Attributes` | 256",
                    {});
     }
   }

@@ -43,7 +43,8 @@ public:
   // line breaks, every "'" as "$QUOTE$"); for a new instance the revision code becomes summary
   // property 9 and the product code the property ProductCode before the last queued property.
   // The queue is discarded.
-  void PreparePackage(const std::string& database, const std::string& productCode, const std::string& revisionCode);
+  void PreparePackage(const std::string& database, const std::string& productCode,
+                      const std::string& revisionCode);
 
   // Makes the template's platform (summary property 7) agree with the platform setting ("Win32",
   // "ia64", "x64"), sets or flips bit 256 of every component's attributes when it did not, and

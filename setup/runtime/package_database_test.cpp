@@ -74,7 +74,8 @@ TEST_F(PackageDatabaseTest, QueuedPropertiesAreWrittenOnceWithTheirQuotesReplace
   Preparation.AddPackageProperty("ProductName", "Renamed");
   Preparation.AddPackageProperty("A1000001", "TRUE");
   EXPECT_EQ(Preparation.Queue().front().second, "it's$NEWLINE$two lines");
-  Preparation.PreparePackage(Path, "{99999999-9999-4999-8999-999999999999}", "{88888888-8888-4888-8888-888888888888}");
+  Preparation.PreparePackage(Path, "{99999999-9999-4999-8999-999999999999}",
+                             "{88888888-8888-4888-8888-888888888888}");
   TPackage package = Read();
   EXPECT_EQ(package.Property("GREETING"), "it$QUOTE$s\r\ntwo lines");
   EXPECT_EQ(package.Property("ProductName"), "Renamed");
@@ -99,7 +100,8 @@ TEST_F(PackageDatabaseTest, ANewInstanceGetsFreshIdentitiesAndCodes) {
   Preparation.StartNewInstance();
   Preparation.AddPackageProperty("X", "1");
   Preparation.AddPackageProperty("ProductCode", "{11111111-1111-4111-8111-111111111111}");
-  Preparation.PreparePackage(Path, "{99999999-9999-4999-8999-999999999999}", "{88888888-8888-4888-8888-888888888888}");
+  Preparation.PreparePackage(Path, "{99999999-9999-4999-8999-999999999999}",
+                             "{88888888-8888-4888-8888-888888888888}");
   TPackage package = Read();
   EXPECT_EQ(package.SummaryValue(kSummaryPackageCode), "{88888888-8888-4888-8888-888888888888}");
   // The last queued property is written after the product code: it wins.
@@ -115,7 +117,8 @@ TEST_F(PackageDatabaseTest, ANewInstanceGetsFreshIdentitiesAndCodes) {
 
   // Renewed once only.
   Preparation.AddPackageProperty("Y", "2");
-  Preparation.PreparePackage(Path, "{99999999-9999-4999-8999-999999999999}", "{88888888-8888-4888-8888-888888888888}");
+  Preparation.PreparePackage(Path, "{99999999-9999-4999-8999-999999999999}",
+                             "{88888888-8888-4888-8888-888888888888}");
   EXPECT_EQ(Read().Components[0].ComponentId, ids[0]);
   EXPECT_EQ(Read().Property("ProductCode"), "{99999999-9999-4999-8999-999999999999}");
 }
@@ -151,7 +154,8 @@ TEST_F(PackageDatabaseTest, PlatformFollowsTheSetting) {
 }
 
 TEST_F(PackageDatabaseTest, ShortcutsAndProgramIdentifiersAreLocalized) {
-  TPackagePreparation::LocalizeShortcuts(Path, {{"P1000001_1", "NEUER~1|Neuer Name", "Neu's"}, {"P9", "x", "y"}});
+  TPackagePreparation::LocalizeShortcuts(Path,
+                                         {{"P1000001_1", "NEUER~1|Neuer Name", "Neu's"}, {"P9", "x", "y"}});
   TPackagePreparation::LocalizeProgIds(Path, {{"Demo.File", "Demo.Datei", "Demodatei"}});
   EXPECT_EQ(Rows("SELECT `Shortcut`, `Name`, `Description` FROM `Shortcut`"),
             std::vector<std::string>{"S1|NEUER~1|Neuer Name|Neu's"});

@@ -46,8 +46,8 @@ void VersionNumbers(const std::string& version, unsigned& major, unsigned& minor
   minor = parts[1];
 }
 
-TProductRegistration::TProductRegistration(TEngineCache& cache, TVariableManager& variables, TSetupState& state,
-                                           IEnvironment& environment)
+TProductRegistration::TProductRegistration(TEngineCache& cache, TVariableManager& variables,
+                                           TSetupState& state, IEnvironment& environment)
     : FCache(cache), FVariables(variables), FState(state), FEnvironment(environment) {}
 
 std::string TProductRegistration::CacheFolder() const {
@@ -61,10 +61,11 @@ std::string TProductRegistration::InstalledCopyFolder() const {
     return folder;
   }
   const THive hive = IsTrue(FVariables.GetValue("ALLUSERS")) ? THive::LocalMachine : THive::CurrentUser;
-  std::string command = FEnvironment.Registry()
-                            .ReadString(hive, std::string("SOFTWARE") + kUninstallKey + FVariables.GetValue("TITLE"),
-                                        "UninstallString")
-                            .value_or("");
+  std::string command =
+      FEnvironment.Registry()
+          .ReadString(hive, std::string("SOFTWARE") + kUninstallKey + FVariables.GetValue("TITLE"),
+                      "UninstallString")
+          .value_or("");
   if (command.empty()) return {};
   const std::size_t quote = command.find('"');
   if (quote != std::string::npos) {
@@ -88,25 +89,27 @@ void TProductRegistration::MarkAdvertised(bool advertised) {
   const std::string folder = CacheFolder() + "__ad";
   if (advertised) {
     FEnvironment.CreateFolders(folder);
-    if (IsTrue(FVariables.GetValue("DRAV_COMPRESS_INSTALLER_CACHE"))) FEnvironment.SetFolderCompression(folder, true);
+    if (IsTrue(FVariables.GetValue("DRAV_COMPRESS_INSTALLER_CACHE")))
+      FEnvironment.SetFolderCompression(folder, true);
   } else if (IsFolder(FEnvironment, folder)) {
     FEnvironment.RemoveFolder(folder);
   }
 }
 
-void TProductRegistration::PopulateCache(const std::string& preparedDatabase, const TStringList& deferredProperties,
-                                         const TStringList& pinList, const std::string& language) {
+void TProductRegistration::PopulateCache(const std::string& preparedDatabase,
+                                         const TStringList& deferredProperties, const TStringList& pinList,
+                                         const std::string& language) {
   const std::string cache = CacheFolder();
   const std::string base = FState.BaseName;
   FEnvironment.CreateFolders(cache);
-  if (IsTrue(FVariables.GetValue("DRAV_COMPRESS_INSTALLER_CACHE"))) FEnvironment.SetFolderCompression(cache, true);
+  if (IsTrue(FVariables.GetValue("DRAV_COMPRESS_INSTALLER_CACHE")))
+    FEnvironment.SetFolderCompression(cache, true);
   if (FCache.Product().CacheMode == 2) FEnvironment.WriteFile(cache + FCache.Product().ProductCode, "", 0644);
-  const std::string database = preparedDatabase.empty() ? FState.EngineFolder + base + ".msi" : preparedDatabase;
+  const std::string database =
+      preparedDatabase.empty() ? FState.EngineFolder + base + ".msi" : preparedDatabase;
   const std::pair<std::string, std::string> copies[] = {
-      {FState.ExecutablePath, NameOf(FState.ExecutablePath)},
-      {database, base + ".msi"},
-      {FState.EngineFolder + base + ".res", base + ".res"},
-      {FState.EngineFolder + "wdm.lib", "wdm.lib"},
+      {FState.ExecutablePath, NameOf(FState.ExecutablePath)}, {database, base + ".msi"},
+      {FState.EngineFolder + base + ".res", base + ".res"},   {FState.EngineFolder + "wdm.lib", "wdm.lib"},
       {FState.EngineFolder + "setup.bmp", "setup.bmp"},
   };
   for (const auto& [source, name] : copies) {
@@ -166,7 +169,8 @@ void TProductRegistration::Register(const TRegistrationTexts& texts) {
   for (const auto& [name, text] : values) registry.WriteValue(hive, byTitle, name, TRegValue::String(text));
   registry.WriteValue(hive, byTitle, "VersionMajor", TRegValue::DWord(major));
   registry.WriteValue(hive, byTitle, "VersionMinor", TRegValue::DWord(minor));
-  registry.WriteValue(hive, byTitle, "InstallLocation", TRegValue::String(FVariables.ExpandPath("$TARGETDIR$")));
+  registry.WriteValue(hive, byTitle, "InstallLocation",
+                      TRegValue::String(FVariables.ExpandPath("$TARGETDIR$")));
 
   const std::string identity = std::string(kCacheRegistrationKey) + product.ProductCode;
   registry.WriteValue(hive, identity, "VersionMajor", TRegValue::DWord(major));

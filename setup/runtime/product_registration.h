@@ -28,7 +28,8 @@ inline constexpr const char* kUninstallKey = "\\Microsoft\\Windows\\CurrentVersi
 class TProductRegistration {
 public:
   // Every reference must outlive the object.
-  TProductRegistration(TEngineCache& cache, TVariableManager& variables, TSetupState& state, IEnvironment& environment);
+  TProductRegistration(TEngineCache& cache, TVariableManager& variables, TSetupState& state,
+                       IEnvironment& environment);
 
   // The engine cache folder of this product for ALLUSERS, with a trailing "/".
   std::string CacheFolder() const;

@@ -27,7 +27,9 @@ const std::string kRevision = "{AAAAAAAA-BBBB-4CCC-8DDD-EEEEEEEEEEEE}";
 class TNoProducts : public IInstalledProducts {
 public:
   int QueryProductState(const std::string&) override { return kInstallStateUnknown; }
-  std::optional<std::string> ProductInfo(const std::string&, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ProductInfo(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
 };
 
 class ProductRegistrationTest : public ::testing::Test {
@@ -86,13 +88,16 @@ TEST_F(ProductRegistrationTest, AnInstallationFillsTheCacheAndRegistersTheProduc
   EXPECT_EQ(ReadBytes(cache + "demo.lan"), "Deutsch\r\n");
   EXPECT_TRUE(Cache->FullWriteRequested);
 
-  Registration->Register({"Maker", "help@maker", "https://maker/help", "https://maker/update", "Notes", "2.15.3"});
+  Registration->Register(
+      {"Maker", "help@maker", "https://maker/help", "https://maker/update", "Notes", "2.15.3"});
   const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-  EXPECT_EQ(Value(uninstall + "Demo Product", "UninstallString"), "\"" + cache + "demo\" REMOVE=TRUE MODIFY=FALSE");
+  EXPECT_EQ(Value(uninstall + "Demo Product", "UninstallString"),
+            "\"" + cache + "demo\" REMOVE=TRUE MODIFY=FALSE");
   EXPECT_EQ(Value(uninstall + "Demo Product", "DisplayVersion"), "2.15.3");
   EXPECT_EQ(Value(uninstall + "Demo Product", "Publisher"), "Maker");
   EXPECT_EQ(Value(uninstall + "Demo Product", "InstallLocation"), "/opt/Demo/");
-  EXPECT_EQ(Environment.Registry().ReadNumber(THive::CurrentUser, uninstall + "Demo Product", "VersionMinor"), 15u);
+  EXPECT_EQ(Environment.Registry().ReadNumber(THive::CurrentUser, uninstall + "Demo Product", "VersionMinor"),
+            15u);
   EXPECT_EQ(Value(uninstall + kProduct, "UninstallString"), cache + "demo");
   EXPECT_EQ(Value(std::string(kCacheRegistrationKey) + kProduct, ""), cache);
   EXPECT_EQ(ReadBytes(cache + "instance.dat"), kProduct + "\r\n" + kRevision + "\r\nDemo Product\r\n");
@@ -117,8 +122,8 @@ TEST_F(ProductRegistrationTest, RemovalDeletesCacheAndRegistrationUnlessTheDataI
   EXPECT_FALSE(FileExists(Registration->CacheFolder()));
   Registration->Unregister();
   const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-  for (const std::string& key : {uninstall + "Demo Product", uninstall + kProduct,
-                                 std::string(kCacheRegistrationKey) + kProduct})
+  for (const std::string& key :
+       {uninstall + "Demo Product", uninstall + kProduct, std::string(kCacheRegistrationKey) + kProduct})
     EXPECT_FALSE(Environment.Registry().KeyExists(THive::CurrentUser, key)) << key;
   EXPECT_EQ(Registration->InstalledCopyFolder(), "");
 }

@@ -66,7 +66,8 @@ void RunOnUserInterfaceThread(const std::function<void()>& call) {
 
 TWorker::TWorker(std::function<void()> work) : FShared(std::make_shared<TShared>()) {
   bool idle = false;
-  if (!GWorkerBusy.compare_exchange_strong(idle, true)) throw ESetupError("Another worker is already running.");
+  if (!GWorkerBusy.compare_exchange_strong(idle, true))
+    throw ESetupError("Another worker is already running.");
   std::shared_ptr<TShared> shared = FShared;
   FThread = std::thread([shared, work = std::move(work)] {
     // Work reports its failures through its own state; nothing may end the process from here.

@@ -50,8 +50,8 @@ std::string ComponentId(const std::string& productCode, const std::string& compo
   hex[12] = '4';
   static const char Variant[] = "89AB";
   hex[16] = Variant[std::stoi(hex.substr(16, 1), nullptr, 16) & 3];
-  return "{" + hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-         hex.substr(20, 12) + "}";
+  return "{" + hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+         "-" + hex.substr(20, 12) + "}";
 }
 
 // "1.2.3" of "libdemo.so.1.2.3"; empty for other names.
@@ -80,7 +80,8 @@ void WriteProductRows(TPackageWriter& writer, const TSetupProject& project, cons
 }
 
 void WriteCommandRows(TPackageWriter& writer, const TSetupProject& project,
-                      const std::vector<const TDeferredCommand*>& commands, const std::vector<const TPackageFile*>& files,
+                      const std::vector<const TDeferredCommand*>& commands,
+                      const std::vector<const TPackageFile*>& files,
                       const std::map<std::string, int>& sequence) {
   std::vector<std::string> components;
   for (const auto& [name, size] : project.FComponents) components.push_back(name);
@@ -88,12 +89,12 @@ void WriteCommandRows(TPackageWriter& writer, const TSetupProject& project,
     const std::string component = command->Name == "Install Files" ? Parameter(*command, 2) : std::string();
     if (!component.empty() && std::find(components.begin(), components.end(), component) == components.end())
       components.push_back(component);
-    Check(writer.AddAction(installer::TActionRow{command->Header, sequence.at(command->Header), command->Name, component,
-                                                 command->MediaFolder, command->Parameters}));
+    Check(writer.AddAction(installer::TActionRow{command->Header, sequence.at(command->Header), command->Name,
+                                                 component, command->MediaFolder, command->Parameters}));
   }
   for (const std::string& component : components)
-    Check(writer.AddComponent(
-        installer::TComponentRow{component, ComponentId(project.FProductCode, component), "TARGETDIR", 0, "", ""}));
+    Check(writer.AddComponent(installer::TComponentRow{
+        component, ComponentId(project.FProductCode, component), "TARGETDIR", 0, "", ""}));
   int number = 0;
   for (const TPackageFile* file : files) {
     char name[16];
@@ -118,12 +119,14 @@ void ValidateDeferredCommands(const std::vector<TDeferredCommand>& commands) {
       throw EAuthoringError(command.Where + ": " + command.Name + ": " + problem);
     };
     auto required = [&](std::size_t k, const char* what) {
-      if (Parameter(command, k).empty()) fail("parameter " + std::to_string(k) + " (" + what + ") is required");
+      if (Parameter(command, k).empty())
+        fail("parameter " + std::to_string(k) + " (" + what + ") is required");
     };
     auto truth = [&](std::size_t k, const char* what) {
       const std::string value = Parameter(command, k);
       if (!value.empty() && !HasReference(value) && !IsTruth(value))
-        fail("parameter " + std::to_string(k) + " (" + what + ") must be TRUE or FALSE, not \"" + value + "\"");
+        fail("parameter " + std::to_string(k) + " (" + what + ") must be TRUE or FALSE, not \"" + value +
+             "\"");
     };
     const std::string& name = command.Name;
     if (name == "Install Files") {
@@ -137,8 +140,8 @@ void ValidateDeferredCommands(const std::vector<TDeferredCommand>& commands) {
         fail("parameter 1 (root) must be 0 to 4, not \"" + root + "\"");
       required(2, "key");
       const std::string type = Upper(Parameter(command, 5));
-      static const char* const Types[] = {"",          "REG_SZ",     "REG_EXPAND_SZ", "REG_MULTI_SZ",
-                                          "REG_DWORD", "REG_QWORD",  "REG_BINARY",    "REG_NONE"};
+      static const char* const Types[] = {"",          "REG_SZ",    "REG_EXPAND_SZ", "REG_MULTI_SZ",
+                                          "REG_DWORD", "REG_QWORD", "REG_BINARY",    "REG_NONE"};
       if (!HasReference(type) && std::find(std::begin(Types), std::end(Types), type) == std::end(Types))
         fail("parameter 5 (type) is no registry type: \"" + Parameter(command, 5) + "\"");
     } else if (name == "Create Shortcut" || name == "Advertised Shortcut") {
@@ -184,13 +187,15 @@ std::vector<TPackageFile> CollectPackageFiles(const std::vector<TDeferredCommand
   const fs::path data = fs::path(dataFolder);
   for (const TDeferredCommand& command : commands) {
     if (command.Name != "Install Files") continue;
-    const std::string media = installer::SafeRelativePath(command.MediaFolder.empty() ? "." : command.MediaFolder);
+    const std::string media =
+        installer::SafeRelativePath(command.MediaFolder.empty() ? "." : command.MediaFolder);
     const std::string source = installer::SafeRelativePath(Parameter(command, 1));
     if ((media.empty() && !command.MediaFolder.empty() && command.MediaFolder != ".") || source.empty())
       throw EAuthoringError(command.Where + ": Install Files: the source \"" + Parameter(command, 1) +
-                           "\" must lie below the data folder");
+                            "\" must lie below the data folder");
     const fs::path base = media.empty() ? data : data / media;
-    const std::string last = source.substr(source.find_last_of('/') == std::string::npos ? 0 : source.find_last_of('/') + 1);
+    const std::string last =
+        source.substr(source.find_last_of('/') == std::string::npos ? 0 : source.find_last_of('/') + 1);
     const bool mask = last.find_first_of("*?") != std::string::npos;
     const fs::path root = mask ? (base / source).parent_path() : base / source;
     std::vector<std::pair<fs::path, std::string>> found;  // full path, target
@@ -210,9 +215,9 @@ std::vector<TPackageFile> CollectPackageFiles(const std::vector<TDeferredCommand
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     for (const auto& [path, target] : found) {
       const std::string bytes = ReadWholeFile(path.string());
-      files.push_back(TPackageFile{command.Header, Parameter(command, 2), fs::relative(path, data).generic_string(),
-                                   target, bytes.size(), installer::Sha256Hex(bytes),
-                                   LibraryVersion(path.filename().string())});
+      files.push_back(TPackageFile{command.Header, Parameter(command, 2),
+                                   fs::relative(path, data).generic_string(), target, bytes.size(),
+                                   installer::Sha256Hex(bytes), LibraryVersion(path.filename().string())});
     }
   }
   return files;
@@ -233,11 +238,13 @@ void WriteInstallDatabase(const TSetupProject& project, const std::vector<TDefer
 }
 
 void WritePatchDatabase(const TSetupProject& project, const std::vector<TDeferredCommand>& oldCommands,
-                        const std::vector<TPackageFile>& oldFiles, const std::vector<TDeferredCommand>& newCommands,
+                        const std::vector<TPackageFile>& oldFiles,
+                        const std::vector<TDeferredCommand>& newCommands,
                         const std::vector<TPackageFile>& newFiles, const std::string& patchCode,
                         const std::string& path) {
   auto sameCommand = [](const TDeferredCommand& a, const TDeferredCommand& b) {
-    return a.Header == b.Header && a.Name == b.Name && a.Parameters == b.Parameters && a.MediaFolder == b.MediaFolder;
+    return a.Header == b.Header && a.Name == b.Name && a.Parameters == b.Parameters &&
+           a.MediaFolder == b.MediaFolder;
   };
   std::vector<const TPackageFile*> files;
   for (const TPackageFile& file : newFiles) {
@@ -250,11 +257,12 @@ void WritePatchDatabase(const TSetupProject& project, const std::vector<TDeferre
   for (const TDeferredCommand& command : newCommands) {
     const bool changed = std::none_of(oldCommands.begin(), oldCommands.end(),
                                       [&](const TDeferredCommand& old) { return sameCommand(old, command); });
-    const bool bringsFiles =
-        std::any_of(files.begin(), files.end(), [&](const TPackageFile* file) { return file->Header == command.Header; });
+    const bool bringsFiles = std::any_of(
+        files.begin(), files.end(), [&](const TPackageFile* file) { return file->Header == command.Header; });
     if (changed || bringsFiles) commands.push_back(&command);
   }
-  if (commands.empty()) throw EAuthoringError("The two versions of the project do not differ: there is nothing to patch");
+  if (commands.empty())
+    throw EAuthoringError("The two versions of the project do not differ: there is nothing to patch");
   std::unique_ptr<TPackageWriter> writer;
   Check(TPackageWriter::Create(path, writer));
   WriteProductRows(*writer, project, patchCode);
@@ -268,7 +276,8 @@ void WriteMarkerFiles(const std::string& dataFolder, const std::vector<TDeferred
   std::vector<fs::path> folders{fs::path(dataFolder)};
   for (const TDeferredCommand& command : commands) {
     const std::string media = installer::SafeRelativePath(command.MediaFolder);
-    if (!media.empty() && fs::is_directory(fs::path(dataFolder) / media)) folders.push_back(fs::path(dataFolder) / media);
+    if (!media.empty() && fs::is_directory(fs::path(dataFolder) / media))
+      folders.push_back(fs::path(dataFolder) / media);
   }
   for (const fs::path& folder : folders) {
     fs::create_directories(folder);

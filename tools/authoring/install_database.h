@@ -53,7 +53,8 @@ void WriteInstallDatabase(const TSetupProject& project, const std::vector<TDefer
 // code, the commands of `newCommands` that are new or changed against `oldCommands`, every
 // "Install Files" command that brings a new or changed file, and those files.
 void WritePatchDatabase(const TSetupProject& project, const std::vector<TDeferredCommand>& oldCommands,
-                        const std::vector<TPackageFile>& oldFiles, const std::vector<TDeferredCommand>& newCommands,
+                        const std::vector<TPackageFile>& oldFiles,
+                        const std::vector<TDeferredCommand>& newCommands,
                         const std::vector<TPackageFile>& newFiles, const std::string& patchCode,
                         const std::string& path);
 

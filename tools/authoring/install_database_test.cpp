@@ -20,8 +20,8 @@ void Write(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TDeferredCommand Command(const std::string& header, const std::string& name, std::vector<std::string> parameters,
-                         const std::string& media = "") {
+TDeferredCommand Command(const std::string& header, const std::string& name,
+                         std::vector<std::string> parameters, const std::string& media = "") {
   return TDeferredCommand{header, name, std::move(parameters), media, "setup.script:" + header};
 }
 
@@ -43,9 +43,11 @@ TEST(InstallDatabase, DeferredParametersFollowTheDictionary) {
       {Command("2", "Install Files", {"*.*", "MAIN", ""}),
        "setup.script:2: Install Files: parameter 3 (target folder) is required"},
       {Command("3", "Delete Files", {"$TARGETDIR$/*.log", "", "FALSE", "FALSE"}),
-       "setup.script:3: Delete Files: parameter 3 or parameter 4 must be TRUE: the files would never be deleted"},
+       "setup.script:3: Delete Files: parameter 3 or parameter 4 must be TRUE: the files would never be "
+       "deleted"},
       {Command("4", "Delete Files", {"/tmp/x", "", "maybe", "TRUE"}),
-       "setup.script:4: Delete Files: parameter 3 (delete at installation) must be TRUE or FALSE, not \"maybe\""},
+       "setup.script:4: Delete Files: parameter 3 (delete at installation) must be TRUE or FALSE, not "
+       "\"maybe\""},
       {Command("5", "Delete Files", {"/tmp/x", "", "$DELETEIT$", ""}), ""},
       {Command("6", "Write Registry", {"7", "SOFTWARE\\X", "N", "V", "REG_SZ"}),
        "setup.script:6: Write Registry: parameter 1 (root) must be 0 to 4, not \"7\""},
@@ -112,18 +114,20 @@ TEST_F(InstallDatabaseTest, TheDatabaseDescribesActionsComponentsAndFiles) {
   for (const auto& file : package.Files)
     rows.push_back(file.Action + " " + file.Component + " " + file.Source + " -> " + file.Target + " " +
                    std::to_string(file.Size) + " " + file.Version);
-  EXPECT_EQ(rows, (std::vector<std::string>{"1000001 MAIN bin/app.sh -> app.sh 10 ",
-                                            "1000001 MAIN bin/lib/libdemo.so.1.2.3 -> lib/libdemo.so.1.2.3 3 1.2.3",
-                                            "2000002 DOCS docs/guide.txt -> guide.txt 5 ",
-                                            "2000002 DOCS docs/sub/notes.txt -> sub/notes.txt 5 "}));
+  EXPECT_EQ(rows,
+            (std::vector<std::string>{"1000001 MAIN bin/app.sh -> app.sh 10 ",
+                                      "1000001 MAIN bin/lib/libdemo.so.1.2.3 -> lib/libdemo.so.1.2.3 3 1.2.3",
+                                      "2000002 DOCS docs/guide.txt -> guide.txt 5 ",
+                                      "2000002 DOCS docs/sub/notes.txt -> sub/notes.txt 5 "}));
   EXPECT_EQ(package.Files[2].Sha256, installer::Sha256Hex("guide"));
 }
 
 TEST_F(InstallDatabaseTest, SourcesMustExistBelowTheDataFolder) {
   for (const auto& [source, media] : std::vector<std::pair<std::string, std::string>>{
            {"../outside/*.*", ""}, {"missing.txt", "bin"}, {"*.*", "../x"}}) {
-    EXPECT_THROW(CollectPackageFiles({Command("1", "Install Files", {source, "MAIN", "/opt"}, media)}, Data.string()),
-                 EAuthoringError)
+    EXPECT_THROW(
+        CollectPackageFiles({Command("1", "Install Files", {source, "MAIN", "/opt"}, media)}, Data.string()),
+        EAuthoringError)
         << source;
   }
 }
@@ -136,7 +140,8 @@ TEST_F(InstallDatabaseTest, APatchCarriesWhatChanged) {
   newCommands.push_back(Command("4000004", "Delete Files", {"$TARGETDIR$/*.tmp", "", "TRUE", "FALSE"}));
   const std::vector<TPackageFile> newFiles = CollectPackageFiles(newCommands, Data.string());
   const std::string path = (fs::path(Folder.Path()) / "setup.msp").string();
-  WritePatchDatabase(Project, Commands, oldFiles, newCommands, newFiles, "{99999999-2222-4333-8444-555555555555}", path);
+  WritePatchDatabase(Project, Commands, oldFiles, newCommands, newFiles,
+                     "{99999999-2222-4333-8444-555555555555}", path);
   installer::TPackage patch;
   ASSERT_TRUE(installer::ReadPackage(path, patch).Ok());
   EXPECT_EQ(patch.Property("ProductCode"), Project.FProductCode);
@@ -146,7 +151,8 @@ TEST_F(InstallDatabaseTest, APatchCarriesWhatChanged) {
   for (const auto& file : patch.Files) files.push_back(file.Target);
   EXPECT_EQ(actions, (std::vector<std::string>{"1000001", "2000002", "4000004"}));
   EXPECT_EQ(files, (std::vector<std::string>{"new.sh", "guide.txt"}));
-  EXPECT_THROW(WritePatchDatabase(Project, newCommands, newFiles, newCommands, newFiles, "{X}", path), EAuthoringError);
+  EXPECT_THROW(WritePatchDatabase(Project, newCommands, newFiles, newCommands, newFiles, "{X}", path),
+               EAuthoringError);
 }
 
 TEST_F(InstallDatabaseTest, MarkerFilesGoIntoTheDataAndMediaFolders) {
