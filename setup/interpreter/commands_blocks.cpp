@@ -1,6 +1,6 @@
 #include "setup/interpreter/commands_blocks.h"
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/interpreter_context.h"
 
 namespace setup {

@@ -1,6 +1,6 @@
 #include "setup/interpreter/commands_dialogs.h"
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/dialog_runtime.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/runtime/setup_error.h"

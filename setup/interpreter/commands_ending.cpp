@@ -1,6 +1,6 @@
 #include "setup/interpreter/commands_ending.h"
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/number_text.h"
 #include "setup/platform/registry_store.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <vector>
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/interpreter_context.h"
-#include "setup/interpreter/translation_tables.h"
+#include "setup/script/translation_tables.h"
 #include "setup/runtime/variable_manager.h"
 
 namespace setup {

@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "setup/interpreter/command_catalogue.h"
-#include "setup/interpreter/expression_evaluator.h"
+#include "setup/interpreter/command_call.h"
+#include "setup/script/expression_evaluator.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/number_text.h"

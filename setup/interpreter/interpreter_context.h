@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 #include "setup/interpreter/text_file_reader.h"
 
 namespace setup {

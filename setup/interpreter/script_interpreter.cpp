@@ -10,15 +10,15 @@
 #include <system_error>
 
 #include "setup/interpreter/cache_root_provider.h"
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/commands_ending.h"
 #include "setup/interpreter/commands_text_files.h"
 #include "setup/interpreter/conditions.h"
 #include "setup/interpreter/dialog_runtime.h"
-#include "setup/interpreter/expression_evaluator.h"
+#include "setup/script/expression_evaluator.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/language_choice.h"
-#include "setup/interpreter/script_validation.h"
+#include "setup/script/script_validation.h"
 #include "setup/platform/host_window.h"
 #include "setup/platform/message_pump.h"
 #include "setup/platform/registry_store.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <set>
 
-#include "setup/interpreter/payload_reader.h"
+#include "setup/script/payload_reader.h"
 #include "setup/platform/elf_image.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/script_compiler.h"

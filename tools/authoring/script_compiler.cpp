@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <set>
 
-#include "setup/interpreter/expression_evaluator.h"
-#include "setup/interpreter/script_validation.h"
+#include "setup/script/expression_evaluator.h"
+#include "setup/script/script_validation.h"
 #include "setup/runtime/variable_manager.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/payload_writer.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 #include "tools/authoring/fresh_identity.h"
 #include "tools/authoring/script_source.h"
 #include "tools/authoring/setup_project.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 
 namespace setup {
 

@@ -1,9 +1,9 @@
-#include "setup/interpreter/payload_reader.h"
+#include "setup/script/payload_reader.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "setup/interpreter/code_page.h"
+#include "setup/script/code_page.h"
 #include "setup/platform/elf_image.h"
 
 namespace setup {

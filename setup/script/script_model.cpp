@@ -1,4 +1,4 @@
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 
 #include <unordered_map>
 
