@@ -1,60 +1,23 @@
 #pragma once
 
-// The built-in commands: one static table of {name, handler, parameter rules}. The table drives
-// dispatch (exact, case-sensitive names, in the table's order) and the reading of every parameter
-// in its form, and lists the commands for the documentation. Block commands ("If", "Else If",
-// "Else", "End", "Wizard Loop") are handled by the interpreter core before the table is consulted.
+// One running command as its handler sees it: its parameters read in the forms of its schema row,
+// and the result-variable rule.
 
 #include <cstdint>
-#include <initializer_list>
-#include <span>
 #include <string>
-#include <vector>
+
+#include "setup/script/command_schema.h"
 
 namespace setup {
 
 struct TInterpreterContext;
 struct TInterpreterServices;
 class TVariableManager;
-class TCommandCall;
 
-// How a parameter is read.
-enum class TParamForm {
-  Raw,        // the stored text
-  Expanded,   // $NAME$ references replaced
-  Path,       // expanded, a file-system path: "\" to "/", doubled separators reduced
-  TextPath,   // expanded, doubled backslashes reduced to one, a leading pair kept; "\" stays
-  Localized,  // translated while a language is active, then expanded
-  Truth,      // the stored text: "TRUE" in any letter case or "-1" is true, anything else false
-  ExpandedTruth,  // the same, read from the expanded text
-  Number,     // expanded, then a 32-bit decimal integer (run-time error otherwise)
-  RawNumber,  // the stored text as a 32-bit decimal integer (run-time error otherwise)
-  Variable,   // a variable name, written NAME or $NAME$
-};
-
-struct TParamRule {
-  int Index;            // 1-based parameter number
-  TParamForm Form;
-  const char* Meaning;  // for the documentation
-};
-
-using TCommandHandler = void (*)(TCommandCall& call);
-
-struct TCommandEntry {
-  const char* Name;
-  TCommandHandler Handler;
-  std::initializer_list<TParamRule> Parameters;
-};
-
-// The catalogue in dispatch order.
-std::span<const TCommandEntry> CommandCatalogue();
-// The entry of the exact name; null for a name that is not built in.
-const TCommandEntry* FindCommand(const std::string& name);
-
-// One running command: its parameters in their declared forms and the result-variable rule.
 class TCommandCall {
 public:
-  TCommandCall(TInterpreterContext& context, int index, const TCommandEntry* entry);
+  // `schema` is the command's row; null for a plug-in command (every parameter reads as Raw).
+  TCommandCall(TInterpreterContext& context, int index, const TCommandSchema* schema);
 
   TInterpreterContext& Context() const { return FContext; }
   const TInterpreterServices& Services() const;
@@ -84,12 +47,9 @@ public:
   std::string DefaultReason() const;
 
 private:
-  const TParamRule* Rule(int k) const;
-  int LocalizeNumber(int k) const;
-
   TInterpreterContext& FContext;
   int FIndex;
-  const TCommandEntry* FEntry;
+  const TCommandSchema* FSchema;
 };
 
 // Upper-cases ASCII letters.

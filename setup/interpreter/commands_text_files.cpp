@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "setup/interpreter/command_call.h"
+#include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/script/translation_tables.h"
 #include "setup/runtime/variable_manager.h"
@@ -44,7 +45,37 @@ std::string FileSystemPathOf(const std::string& text) {
   return result;
 }
 
+std::string ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, std::string(), lines)) return std::string();
+  const std::string wantedSection = Lower(Trimmed(section));
+  const std::string wantedKey = Lower(Trimmed(key));
+  bool inSection = false;
+  for (const std::string& raw : lines) {
+    const std::string line = Trimmed(raw);
+    if (!line.empty() && line.front() == '[') {
+      const std::size_t close = line.find(']');
+      const std::string name = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
+      inSection = Lower(Trimmed(name)) == wantedSection;
+      continue;
+    }
+    if (!inSection) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos || Lower(Trimmed(line.substr(0, equals))) != wantedKey) continue;
+    std::string value = Trimmed(line.substr(equals + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (value.size() > 25999) value.resize(25999);
+    return value;
+  }
+  return std::string();
+}
+
 void CloseTextFile(TInterpreterContext& context) { context.OpenTextFile.Close(); }
+
+namespace {
 
 void CmdReadFromTextFile(TCommandCall& call) {
   TTextFileReader& file = call.Context().OpenTextFile;
@@ -93,40 +124,20 @@ void CmdWriteToTextFile(TCommandCall& call) {
   for (const std::string& each : lines) out << each << "\r\n";
 }
 
-std::string ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {
-  std::vector<std::string> lines;
-  if (!ReadTextLines(path, std::string(), lines)) return std::string();
-  const std::string wantedSection = Lower(Trimmed(section));
-  const std::string wantedKey = Lower(Trimmed(key));
-  bool inSection = false;
-  for (const std::string& raw : lines) {
-    const std::string line = Trimmed(raw);
-    if (!line.empty() && line.front() == '[') {
-      const std::size_t close = line.find(']');
-      const std::string name = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
-      inSection = Lower(Trimmed(name)) == wantedSection;
-      continue;
-    }
-    if (!inSection) continue;
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos || Lower(Trimmed(line.substr(0, equals))) != wantedKey) continue;
-    std::string value = Trimmed(line.substr(equals + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-      value = value.substr(1, value.size() - 2);
-    }
-    if (value.size() > 25999) value.resize(25999);
-    return value;
-  }
-  return std::string();
-}
-
 void CmdGetIniFileSettings(TCommandCall& call) {
   const std::string section = call.Text(3);
   const std::string key = call.Text(4);
   std::string result;
   if (!section.empty() && !key.empty()) result = ReadIniValue(call.Text(2), section, key);
   call.StoreResult(1, result);
+}
+
+}  // namespace
+
+void RegisterTextFileCommands(TCommandHandlers& handlers) {
+  handlers.Register(TCommandId::ReadFromTextFile, CmdReadFromTextFile);
+  handlers.Register(TCommandId::WriteToTextFile, CmdWriteToTextFile);
+  handlers.Register(TCommandId::GetIniFileSettings, CmdGetIniFileSettings);
 }
 
 }  // namespace setup

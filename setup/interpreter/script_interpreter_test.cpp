@@ -406,7 +406,7 @@ TEST(ScriptInterpreterLoop, ContinueCallbackEndsTheRun) {
 TEST(ScriptInterpreterLoop, UnknownAndPluginNamesDoNothingWithoutAHost) {
   TInterpreterHarness harness;
   TScriptLists lists = testing::BuildScriptLists(
-      {{"Write Registry", {"x"}}, {"MyPlugin", {"y"}}, {"set variable", {"A", "1"}}, Set("B", "2")});
+      {{"Frobnicate", {"x"}}, {"MyPlugin", {"y"}}, {"set variable", {"A", "1"}}, Set("B", "2")});
   lists.FPluginCommands = {"MyPlugin"};
   harness.RunLists(lists);
   EXPECT_EQ(harness.Var("A"), "");

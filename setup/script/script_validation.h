@@ -1,8 +1,10 @@
 #pragma once
 
 // The validation pass that runs before the first command: block balance, labels, persistent
-// variables, per-command checks and the wizard-loop rule. It uses the variable store only to know
-// which variables a script defines; the interpreter clears the store again afterwards.
+// variables, the per-command checks of the command schema (parameter rules, then the row's hook)
+// and the wizard-loop rule. It uses the variable store only to know which variables a script
+// defines; the interpreter clears the store again afterwards. Time grows in proportion to the
+// script.
 
 #include <functional>
 #include <string>
@@ -22,7 +24,7 @@ struct TValidationResult {
   bool Ok() const { return FIndex == -1; }
 };
 
-// True when the text parses as an expression of "Evaluate Expression".
+// True when the text parses as an expression of Evaluate Expression.
 using TExpressionCheck = std::function<bool(const std::string& expression)>;
 
 // Validates the script given by its four per-command lists. Clears "labels" and fills it with the

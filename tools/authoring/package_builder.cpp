@@ -9,6 +9,7 @@
 #include "tools/authoring/script_compiler.h"
 #include "tools/authoring/script_source.h"
 #include "tools/authoring/setup_project.h"
+#include "tools/authoring/source_checks.h"
 #include "tools/authoring/text_lines.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +48,7 @@ TBuildReport BuildPackage(const TBuildOptions& options) {
   const std::vector<TSourceCommand> commands =
       ParseScriptSource(ReadWholeFile(scriptFile), fs::path(scriptFile).filename().string());
 
+  CheckScriptSource(commands, project, fs::path(scriptFile).filename().string());
   TFreshIdentity identities;
   const TScriptLists lists = CompileScript(project, commands, project.FScript, identities);
   ValidateCompiledScript(lists, commands, fs::path(scriptFile).filename().string());
