@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "tools/authoring/authoring_error.h"
+#include "tools/authoring/command_reference.h"
 #include "tools/authoring/package_builder.h"
 
 namespace {
@@ -16,6 +17,7 @@ const char* const Usage =
     "  --library PATH   the archive library (default: wdm.lib beside the engine)\n"
     "  --output FOLDER  the package folder (default: package/ beside the project file)\n"
     "  --force          replace the package in a folder that is not empty\n"
+    "  --command-reference  print the reference of every command (Markdown) and stop\n"
     "  --help           show this text\n";
 
 }  // namespace
@@ -34,6 +36,9 @@ int main(int argc, char** argv) {
     };
     if (argument == "--help") {
       std::cout << Usage;
+      return 0;
+    } else if (argument == "--command-reference") {
+      std::cout << setup::authoring::CommandReference();
       return 0;
     } else if (argument == "--engine") {
       value(options.FEngine);
