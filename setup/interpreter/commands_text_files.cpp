@@ -1,8 +1,5 @@
 #include "setup/interpreter/commands_text_files.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <vector>
 
 #include "setup/interpreter/command_call.h"
@@ -106,22 +103,7 @@ void CmdWriteToTextFile(TCommandCall& call) {
   const bool atTop = call.Truth(3);
   TTextFileReader& open = call.Context().OpenTextFile;
   if (open.IsOpen() && Lower(open.Name()) == Lower(path)) open.Close();
-
-  std::vector<std::string> lines;
-  if (!ReadTextLines(path, std::string(), lines)) lines.clear();
-  if (atTop) {
-    lines.insert(lines.begin(), line);
-  } else {
-    lines.push_back(line);
-  }
-  // Normal attributes: a read-only file becomes writable by its owner.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) {
-    ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  for (const std::string& each : lines) out << each << "\r\n";
+  call.Context().TextFileWriter.Write(path, line, atTop);
 }
 
 void CmdGetIniFileSettings(TCommandCall& call) {

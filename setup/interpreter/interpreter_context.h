@@ -11,6 +11,7 @@
 
 #include "setup/script/script_model.h"
 #include "setup/interpreter/text_file_reader.h"
+#include "setup/interpreter/text_file_writer.h"
 
 namespace setup {
 
@@ -86,6 +87,8 @@ struct TInterpreterContext {
 
   // The one text file Read from Text File keeps open.
   TTextFileReader OpenTextFile;
+  // Write to Text File's memory of the file it wrote last.
+  TTextFileWriter TextFileWriter;
   // State of the Mathematics generator.
   std::int32_t GeneratorA = 0;
   std::int32_t GeneratorC = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -102,6 +103,9 @@ private:
   std::string FDatabasePath;
   const ScriptInterpreter::TContinueCallback& FCanContinue;
   bool FPatchExists = false;
+  std::time_t FDateTimeSecond = 0;
+  std::string FDate;
+  std::string FTime;
 
   // The engine cache's root and, in cache mode 3, the installed copy's program path, as
   // UpdateCacheVariables found them last and the values they were found for. They come from the
@@ -141,11 +145,8 @@ TValidationResult TRun::Validate() {
   WriteSetupLog("    <Variables>");
   WriteSetupLog("    </Variables>");
   WriteSetupLog("    <CompileScript>");
-  const TScriptLists& lists = FScript.Lists();
   TStringList labels;
-  const TValidationResult validation =
-      ValidateScript(lists.FCommandNames, lists.FCommandIds, lists.FFlags, lists.FParameterBlock,
-                     FVariables, labels, CheckExpressionSyntax);
+  const TValidationResult validation = ValidateScript(FScript, FVariables, labels, CheckExpressionSyntax);
   if (!validation.Ok()) return validation;
   WriteSetupLog("    </CompileScript>");
   FVariables.Clear();
@@ -257,8 +258,16 @@ void TRun::ReReadSettings() {
   if (!FServices.Cache.ApplyOverrideCache(FVariables.GetValue("OVERRIDECACHE"))) {
     FVariables.SetVariable("OVERRIDECACHE", std::string(), kReasonFailedCacheOverride);
   }
-  FVariables.SetVariable("DATE", FServices.Facts.ShortDate(), kReasonInitialization);
-  FVariables.SetVariable("TIME", FServices.Facts.LongTime(), kReasonInitialization);
+  // The date and the time change once a second at most: they are formatted again when the second
+  // has changed.
+  const std::time_t now = std::time(nullptr);
+  if (FDateTimeSecond != now || FDate.empty()) {
+    FDateTimeSecond = now;
+    FDate = FServices.Facts.ShortDate();
+    FTime = FServices.Facts.LongTime();
+  }
+  FVariables.SetVariable("DATE", FDate, kReasonInitialization);
+  FVariables.SetVariable("TIME", FTime, kReasonInitialization);
 }
 
 void TRun::UpdateCacheVariables() {

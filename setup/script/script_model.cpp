@@ -137,9 +137,17 @@ std::string LocalizeParameter(const TTranslationTables& tables, const TStringLis
 std::vector<std::size_t> IndexParameterGroups(const TStringList& identities, const TStringList& parameterBlock) {
   std::unordered_map<std::string_view, std::size_t> firstLine;
   firstLine.reserve(identities.size());
-  for (const std::string& identity : identities) firstLine.emplace(identity, NoGroup);
+  // Only lines as long as some identity can be one; most parameters are not looked up at all.
+  std::vector<bool> identityLength;
+  for (const std::string& identity : identities) {
+    firstLine.emplace(identity, NoGroup);
+    if (identity.size() >= identityLength.size()) identityLength.resize(identity.size() + 1);
+    identityLength[identity.size()] = true;
+  }
   for (std::size_t i = 0; i < parameterBlock.size(); ++i) {
-    const auto found = firstLine.find(parameterBlock[i]);
+    const std::string& line = parameterBlock[i];
+    if (line.size() >= identityLength.size() || !identityLength[line.size()]) continue;
+    const auto found = firstLine.find(line);
     if (found != firstLine.end() && found->second == NoGroup) found->second = i;
   }
   std::vector<std::size_t> starts;
@@ -184,7 +192,6 @@ TSetupScript::TSetupScript(TScriptLists lists) : FLists(std::move(lists)) {
     const auto header = headers.find(std::to_string(i));
     if (header != headers.end()) command.FHeader = header->second;
     command.FSource = setup::SourceReference(FLists.FLineMap[i]);
-    FIndexOfIdentity.emplace(command.FIdentity, command.FIndex);
   }
 }
 
@@ -200,10 +207,6 @@ bool TSetupScript::IsPluginCommand(const std::string& name) const {
 }
 
 std::string TSetupScript::GetParameter(const std::string& identity, int k) const {
-  // The identity of a command names that command's group; any other text is looked for in the
-  // block itself.
-  const auto command = FIndexOfIdentity.find(identity);
-  if (command != FIndexOfIdentity.end()) return GetParameter(command->second, k);
   return setup::GetParameter(FLists.FParameterBlock, identity, k);
 }
 
@@ -243,10 +246,8 @@ std::string TSetupScript::ExpandCompilerVariables(const std::string& text) const
 }
 
 std::string TSetupScript::CommandHeader(int commandIndex) const {
-  const std::string index = std::to_string(commandIndex);
-  for (std::size_t i = 0; i + 1 < FLists.FCommandHeaders.size(); i += 2)
-    if (FLists.FCommandHeaders[i + 1] == index) return FLists.FCommandHeaders[i];
-  return std::string();
+  if (commandIndex < 0 || commandIndex >= CommandCount()) return std::string();
+  return FCommands[static_cast<std::size_t>(commandIndex)].FHeader;
 }
 
 std::string TSetupScript::RequireCommandHeader(int commandIndex) const {

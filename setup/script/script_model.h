@@ -127,14 +127,16 @@ public:
   // True when the name is listed in section 7 (exact comparison).
   bool IsPluginCommand(const std::string& name) const;
 
-  // See the free GetParameter. The identity form follows the block's rules exactly; the index
-  // form uses the identity of that command. Both find the group through the index built when the
-  // script was loaded.
+  // See the free GetParameter. The identity form follows the block's rules exactly (and searches
+  // the block); the index form uses the identity of that command and finds its group through the
+  // index built when the script was loaded.
   std::string GetParameter(const std::string& identity, int k) const;
   std::string GetParameter(int commandIndex, int k) const;
   // The lines of the command's group after its identity, up to the next group; empty when the
   // command has no group.
   std::span<const std::string> Parameters(int commandIndex) const;
+  // Per command, where its group starts in the parameter block (IndexParameterGroups).
+  const std::vector<std::size_t>& GroupStarts() const { return FGroupStart; }
 
   // Label table: alternating entries label name (upper case), command index (decimal text).
   // BuildLabelTable clears it and appends every Label command, disabled or not, in script order.
@@ -171,7 +173,6 @@ private:
   std::vector<TScriptCommand> FCommands;
   std::vector<std::size_t> FGroupStart;  // per command: its identity line in the block, or NoGroup
   std::vector<std::size_t> FGroupEnd;    // per command: one past its last line
-  std::unordered_map<std::string, int> FIndexOfIdentity;  // identity -> first command with it
   TStringList FLabels;
   std::unordered_map<std::string, int> FLabelIndex;  // upper-case name -> first label's index
   TTranslationTables FTranslations;

@@ -34,10 +34,10 @@ std::string Upper(std::string text) {
 // validation.
 class TValidator : public IValidationStep {
 public:
-  TValidator(const TStringList& names, const TStringList& identities, const TStringList& flags,
+  TValidator(const TStringList& names, std::vector<std::size_t> groupStarts, const TStringList& flags,
              const TStringList& block, TVariableManager& variables, TStringList& labels,
              const TExpressionCheck& expressionParses)
-      : FNames(names), FFlags(flags), FBlock(block), FGroupStart(IndexParameterGroups(identities, block)), FVariables(variables),
+      : FNames(names), FFlags(flags), FBlock(block), FGroupStart(std::move(groupStarts)), FVariables(variables),
         FLabels(labels), FExpressionParses(expressionParses) {
     FIds.reserve(names.size());
     for (const std::string& name : names) FIds.push_back(FindCommandId(name));
@@ -210,7 +210,17 @@ TValidationResult ValidateScript(const TStringList& names, const TStringList& id
                                  const TStringList& flags, const TStringList& parameterBlock,
                                  TVariableManager& variables, TStringList& labels,
                                  const TExpressionCheck& expressionParses) {
-  return TValidator(names, identities, flags, parameterBlock, variables, labels, expressionParses).Run();
+  return TValidator(names, IndexParameterGroups(identities, parameterBlock), flags, parameterBlock, variables, labels,
+                    expressionParses)
+      .Run();
+}
+
+TValidationResult ValidateScript(const TSetupScript& script, TVariableManager& variables, TStringList& labels,
+                                 const TExpressionCheck& expressionParses) {
+  const TScriptLists& lists = script.Lists();
+  return TValidator(lists.FCommandNames, script.GroupStarts(), lists.FFlags, lists.FParameterBlock, variables, labels,
+                    expressionParses)
+      .Run();
 }
 
 }  // namespace setup

@@ -35,6 +35,9 @@ TValidationResult ValidateScript(const TStringList& names, const TStringList& id
                                  const TStringList& flags, const TStringList& parameterBlock,
                                  TVariableManager& variables, TStringList& labels,
                                  const TExpressionCheck& expressionParses);
+// The same for a loaded script, whose parameter block is indexed already.
+TValidationResult ValidateScript(const TSetupScript& script, TVariableManager& variables, TStringList& labels,
+                                 const TExpressionCheck& expressionParses);
 
 // True when the name may be used as a file name (and as a folder name) on this platform and on
 // Windows: not "." or "..", no "/", "\", control characters or any of <>:"|?*, at most 255
