@@ -511,22 +511,24 @@ const std::unordered_map<std::string_view, TCommandId>& NameIndex() {
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Edit distance with transpositions; letter case and blanks count a little less than other
-// mistakes, so "Set variable" is nearer to "Set Variable" than any other name.
+// mistakes, so "Set variable" is nearer to "Set Variable" than any other name. Three rows of the
+// table are enough.
 int Distance(std::string_view a, std::string_view b) {
-  const std::size_t n = a.size();
   const std::size_t m = b.size();
-  std::vector<std::vector<int>> d(n + 1, std::vector<int>(m + 1));
-  for (std::size_t i = 0; i <= n; ++i) d[i][0] = static_cast<int>(i) * 2;
-  for (std::size_t j = 0; j <= m; ++j) d[0][j] = static_cast<int>(j) * 2;
-  for (std::size_t i = 1; i <= n; ++i) {
+  std::vector<int> before(m + 1), previous(m + 1), current(m + 1);
+  for (std::size_t j = 0; j <= m; ++j) previous[j] = static_cast<int>(j) * 2;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    current[0] = static_cast<int>(i) * 2;
     for (std::size_t j = 1; j <= m; ++j) {
       const int change = a[i - 1] == b[j - 1] ? 0 : FoldAscii(a[i - 1]) == FoldAscii(b[j - 1]) ? 1 : 2;
-      d[i][j] = std::min({d[i - 1][j] + 2, d[i][j - 1] + 2, d[i - 1][j - 1] + change});
+      current[j] = std::min({previous[j] + 2, current[j - 1] + 2, previous[j - 1] + change});
       if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 2);
+        current[j] = std::min(current[j], before[j - 2] + 2);
     }
+    std::swap(before, previous);
+    std::swap(previous, current);
   }
-  return d[n][m];
+  return previous[m];
 }
 
 }  // namespace
@@ -567,7 +569,12 @@ const TCommandSchema* FindCommandSchema(std::string_view name) {
 std::string NearestCommandName(std::string_view name, std::span<const std::string> moreNames) {
   std::string_view nearest;
   int best = 0;
+  // Up to about one mistake in four letters (a change counts 2, a change of letter case 1).
+  const int limit = std::max<int>(2, static_cast<int>(name.size()) / 2);
   auto consider = [&](std::string_view candidate) {
+    const int lengths = static_cast<int>(name.size() > candidate.size() ? name.size() - candidate.size()
+                                                                        : candidate.size() - name.size());
+    if (lengths * 2 > limit) return;  // too many letters missing or added
     const int distance = Distance(name, candidate);
     if (nearest.empty() || distance < best) {
       nearest = candidate;
@@ -576,8 +583,6 @@ std::string NearestCommandName(std::string_view name, std::span<const std::strin
   };
   for (const TCommandSchema& row : Schema) consider(row.Name);
   for (const std::string& other : moreNames) consider(other);
-  // Up to about one mistake in four letters (a change counts 2, a change of letter case 1).
-  const int limit = std::max<int>(2, static_cast<int>(name.size()) / 2);
   return !nearest.empty() && best <= limit ? std::string(nearest) : std::string();
 }
 

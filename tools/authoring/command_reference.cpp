@@ -65,9 +65,10 @@ std::string CommandReference() {
           "(`setup/script/command_schema.cpp`) with `scrivetsetup-build --command-reference > docs/setup-commands.md`;\n"
           "a test fails when it is stale. Names are compared exactly, letter case included. A command that\n"
           "this version does not carry out yet ends the script with the run-time error \"<name> is not\n"
-          "available in this version of ScrivetSetup.\"; names that are not here (and not plug-in commands)\n"
+          "available in this version of ScrivetSetup.\"; the commands it carries out are listed in\n"
+          "[setup-interpreter.md](setup-interpreter.md). Names that are not here (and not plug-in commands)\n"
           "do nothing. The script format and the checks of `scrivetsetup-build` are in\n"
-          "[setup-authoring.md](setup-authoring.md), the interpreter in [setup-interpreter.md](setup-interpreter.md).\n\n"
+          "[setup-authoring.md](setup-authoring.md).\n\n"
           "Parameters are read in these forms when the command runs:\n\n"
           "| Form | Value |\n|---|---|\n";
   for (TParamForm form : {TParamForm::Raw, TParamForm::Expanded, TParamForm::Path, TParamForm::TextPath,
