@@ -20,9 +20,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,19 +80,19 @@ double BuildPackage(const fs::path& folder, const std::string& script, const std
 // Runs the package silently with every location of the engine inside `sandbox`.
 TRun RunPackage(const fs::path& package, const fs::path& sandbox, const std::vector<std::string>& arguments) {
   fs::remove_all(sandbox);
-  for (const char* sub : {"tmp", "home", "registry", "common", "programs"}) fs::create_directories(sandbox / sub);
-  std::vector<std::string> environment = {
-      "TMPDIR=" + (sandbox / "tmp").string(),
-      "HOME=" + (sandbox / "home").string(),
-      "XDG_DATA_HOME=" + (sandbox / "home/.local/share").string(),
-      "XDG_CONFIG_HOME=" + (sandbox / "home/.config").string(),
-      "XDG_CACHE_HOME=" + (sandbox / "home/.cache").string(),
-      "SCRIVET_REGISTRY_DIR=" + (sandbox / "registry").string(),
-      "SCRIVET_COMMON_DATA_DIR=" + (sandbox / "common").string(),
-      "SCRIVET_PROGRAM_FILES_DIR=" + (sandbox / "programs").string(),
-      "SCRIVET_CODEPAGE=UTF-8",
-      "QT_QPA_PLATFORM=offscreen",
-      "PATH=/usr/bin:/bin"};
+  for (const char* sub : {"tmp", "home", "registry", "common", "programs"})
+    fs::create_directories(sandbox / sub);
+  std::vector<std::string> environment = {"TMPDIR=" + (sandbox / "tmp").string(),
+                                          "HOME=" + (sandbox / "home").string(),
+                                          "XDG_DATA_HOME=" + (sandbox / "home/.local/share").string(),
+                                          "XDG_CONFIG_HOME=" + (sandbox / "home/.config").string(),
+                                          "XDG_CACHE_HOME=" + (sandbox / "home/.cache").string(),
+                                          "SCRIVET_REGISTRY_DIR=" + (sandbox / "registry").string(),
+                                          "SCRIVET_COMMON_DATA_DIR=" + (sandbox / "common").string(),
+                                          "SCRIVET_PROGRAM_FILES_DIR=" + (sandbox / "programs").string(),
+                                          "SCRIVET_CODEPAGE=UTF-8",
+                                          "QT_QPA_PLATFORM=offscreen",
+                                          "PATH=/usr/bin:/bin"};
   std::vector<std::string> argv = {(package / "bench").string(), "/s"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
 
@@ -175,13 +175,20 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (argument == "--dir") folder = value();
-    else if (argument == "--engine") engine = value();
-    else if (argument == "--sizes") sizes = ParseSizes(value());
-    else if (argument == "--lines") lines = std::stoi(value());
-    else if (argument == "--references") references = std::stoi(value());
-    else if (argument == "--repeat") repeat = std::max(1, std::stoi(value()));
-    else if (argument == "--keep") keep = true;
+    if (argument == "--dir")
+      folder = value();
+    else if (argument == "--engine")
+      engine = value();
+    else if (argument == "--sizes")
+      sizes = ParseSizes(value());
+    else if (argument == "--lines")
+      lines = std::stoi(value());
+    else if (argument == "--references")
+      references = std::stoi(value());
+    else if (argument == "--repeat")
+      repeat = std::max(1, std::stoi(value()));
+    else if (argument == "--keep")
+      keep = true;
     else {
       std::cerr << "setup_bench: unknown argument " << argument << "\n";
       return 2;
@@ -189,7 +196,8 @@ int main(int argc, char** argv) {
   }
   if (folder.empty()) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/setup_bench.XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/setup_bench.XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
       std::cerr << "setup_bench: cannot create a data folder\n";
       return 1;
@@ -217,22 +225,26 @@ int main(int argc, char** argv) {
 
     BuildPackage(root / "p1", "Set Variable | V1 | $TITLE$ 1\n", engine);
     const TRun baseline = BestOf(repeat, [&] { return RunPackage(root / "p1/package", sandbox, {}); });
-    if (baseline.Status != 0) throw std::runtime_error("the one-command package ended with " + std::to_string(baseline.Status));
+    if (baseline.Status != 0)
+      throw std::runtime_error("the one-command package ended with " + std::to_string(baseline.Status));
     show("start-up: package of 1 command", baseline);
 
     for (const int size : sizes) {
       std::string script;
-      for (int i = 1; i <= size; ++i) script += "Set Variable | V" + std::to_string(i) + " | $TITLE$ " + std::to_string(i) + "\n";
+      for (int i = 1; i <= size; ++i)
+        script += "Set Variable | V" + std::to_string(i) + " | $TITLE$ " + std::to_string(i) + "\n";
       const fs::path project = root / ("p" + std::to_string(size));
       const double build = BuildPackage(project, script, engine);
       const TRun run = BestOf(repeat, [&] { return RunPackage(project / "package", sandbox, {}); });
-      if (run.Status != 0) throw std::runtime_error("the package of " + std::to_string(size) + " commands ended with " + std::to_string(run.Status));
+      if (run.Status != 0)
+        throw std::runtime_error("the package of " + std::to_string(size) + " commands ended with " +
+                                 std::to_string(run.Status));
       std::printf("  %-52s %9s wall\n", ("build: " + std::to_string(size) + " Set Variable commands").c_str(),
                   Figure(build).c_str());
       show("run: " + std::to_string(size) + " Set Variable commands", run);
       const double target = size <= 10000 ? 0.1 : size <= 100000 ? 1.0 : size / 100000.0;
-      report("beyond start-up: " + std::to_string(size) + " Set Variable commands", run.Seconds - baseline.Seconds,
-             run.CpuSeconds - baseline.CpuSeconds, target);
+      report("beyond start-up: " + std::to_string(size) + " Set Variable commands",
+             run.Seconds - baseline.Seconds, run.CpuSeconds - baseline.CpuSeconds, target);
     }
 
     {
@@ -246,10 +258,12 @@ int main(int argc, char** argv) {
         fs::remove(out);
         return RunPackage(project / "package", sandbox, {"OUT=" + out.string()});
       });
-      if (run.Status != 0) throw std::runtime_error("the writing package ended with " + std::to_string(run.Status));
+      if (run.Status != 0)
+        throw std::runtime_error("the writing package ended with " + std::to_string(run.Status));
       const std::string written = ReadFile(out);
       const std::string last = "line " + std::to_string(lines) + " of Bench\r\n";
-      if (written.size() < last.size() || written.compare(written.size() - last.size(), last.size(), last) != 0)
+      if (written.size() < last.size() ||
+          written.compare(written.size() - last.size(), last.size(), last) != 0)
         throw std::runtime_error("the written file does not end with its last line");
       show("run: " + std::to_string(lines) + " lines with Write to Text File", run);
       report(std::to_string(lines) + " lines written, beyond start-up", run.Seconds - baseline.Seconds,

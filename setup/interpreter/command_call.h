@@ -42,8 +42,7 @@ public:
   void StoreResult(int k, const std::string& value) const;
   void StoreResult(int k, const std::string& value, const std::string& reason) const;
   // The same rule for a name given directly.
-  void StoreVariable(const std::string& name, const std::string& value,
-                     const std::string& reason) const;
+  void StoreVariable(const std::string& name, const std::string& value, const std::string& reason) const;
   std::string DefaultReason() const;
 
 private:

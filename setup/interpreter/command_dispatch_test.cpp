@@ -15,7 +15,9 @@ namespace {
 using testing::TCommandSpec;
 using testing::TInterpreterHarness;
 
-TCommandSpec Set(const std::string& name, const std::string& value) { return {"Set Variable", {name, value}}; }
+TCommandSpec Set(const std::string& name, const std::string& value) {
+  return {"Set Variable", {name, value}};
+}
 
 // A command of the schema that this version does not carry out ends the script with a run-time
 // error naming it, instead of passing as if it had done its work.
@@ -69,7 +71,8 @@ TEST(CommandDispatch, HandlersAreRegisteredOnce) {
   EXPECT_THROW(handlers.Register(TCommandId::WriteRegistry, handler), std::logic_error);
   EXPECT_EQ(handlers.Find(TCommandId::None), nullptr);
   // The block boundaries belong to the interpreter core, not to the handlers.
-  for (const TCommandId id : {TCommandId::If, TCommandId::ElseIf, TCommandId::Else, TCommandId::End, TCommandId::WizardLoop})
+  for (const TCommandId id :
+       {TCommandId::If, TCommandId::ElseIf, TCommandId::Else, TCommandId::End, TCommandId::WizardLoop})
     EXPECT_EQ(BuiltInHandlers().Find(id), nullptr) << CommandName(id);
 }
 

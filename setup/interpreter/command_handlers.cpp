@@ -16,7 +16,8 @@ namespace setup {
 
 void TCommandHandlers::Register(TCommandId id, TCommandHandler handler) {
   TCommandHandler& slot = FHandlers.at(static_cast<std::size_t>(id));
-  if (slot != nullptr) throw std::logic_error(std::string("A handler for ") + CommandName(id) + " is registered twice");
+  if (slot != nullptr)
+    throw std::logic_error(std::string("A handler for ") + CommandName(id) + " is registered twice");
   slot = handler;
 }
 
@@ -43,7 +44,8 @@ void RunBuiltInCommand(TInterpreterContext& context, int index) {
   const TScriptCommand& command = context.Script.Command(index);
   if (command.FId == TCommandId::None) return;
   const TCommandHandler handler = BuiltInHandlers().Find(command.FId);
-  if (handler == nullptr) throw ESetupError(command.FName + " is not available in this version of ScrivetSetup.");
+  if (handler == nullptr)
+    throw ESetupError(command.FName + " is not available in this version of ScrivetSetup.");
   TCommandCall call(context, index, &CommandSchema(command.FId));
   handler(call);
 }

@@ -25,7 +25,8 @@ void DoNothing(TCommandCall&) {}
 
 void RegisterBlockCommands(TCommandHandlers& handlers) {
   handlers.Register(TCommandId::GoToLabel, CmdGoToLabel);
-  for (const TCommandId id : {TCommandId::Label, TCommandId::Comment, TCommandId::Ignore, TCommandId::CodeFoldingRegion})
+  for (const TCommandId id :
+       {TCommandId::Label, TCommandId::Comment, TCommandId::Ignore, TCommandId::CodeFoldingRegion})
     handlers.Register(id, DoNothing);
 }
 

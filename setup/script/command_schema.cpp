@@ -25,7 +25,9 @@ constexpr TParamRule OptionalResult(int k, const char* meaning) {
 constexpr TParamRule RequiredResult(int k, const char* meaning, const char* message) {
   return {k, F::Variable, meaning, R::Result, message};
 }
-constexpr TParamRule Existing(int k, const char* meaning) { return {k, F::Variable, meaning, R::ExistingVariable}; }
+constexpr TParamRule Existing(int k, const char* meaning) {
+  return {k, F::Variable, meaning, R::ExistingVariable};
+}
 constexpr TParamRule Required(int k, TParamForm form, const char* meaning, const char* message) {
   return {k, form, meaning, R::Plain, message};
 }
@@ -43,7 +45,8 @@ bool ValidateCondition(IValidationStep& step) {
   const std::string right = step.Parameter(3);
   const bool leftDefined = step.NamesDefined(left);
   const std::string rightName = VariableNameOf(right);
-  if (!rightName.empty() && !step.VariableExists(rightName)) return step.Fail("Variable not defined: " + right);
+  if (!rightName.empty() && !step.VariableExists(rightName))
+    return step.Fail("Variable not defined: " + right);
   if (!leftDefined) return step.Fail("Variable not defined: " + left);
   return true;
 }
@@ -83,6 +86,7 @@ constexpr const char* RegistryRoot =
     "registry root: 0 classes root, 1 current user, 2 machine, 3 users, 4 current hardware configuration";
 
 // One row per command, in the order of TCommandId.
+// clang-format off
 const TCommandSchema Schema[] = {
     // Blocks and jumps
     {TCommandId::If, "If", TCommandFamily::Blocks,
@@ -111,7 +115,8 @@ const TCommandSchema Schema[] = {
     {TCommandId::Label, "Label", TCommandFamily::Blocks,
      "A jump target; stands outside blocks and does nothing.", {P(1, F::Raw, "label name")}},
     {TCommandId::Comment, "Comment", TCommandFamily::Blocks,
-     "A note; does nothing. Disabled commands are stored under this name.", {P(1, F::Raw, "note")}, WizardPage},
+     "A note; does nothing. Disabled commands are stored under this name.",
+     {P(1, F::Raw, "note")}, WizardPage},
     {TCommandId::Ignore, "Ignore", TCommandFamily::Blocks,
      "Does nothing and is passed over by block matching.", {}, WizardPage},
     {TCommandId::CodeFoldingRegion, "Code Folding Region", TCommandFamily::Blocks,
@@ -150,7 +155,8 @@ const TCommandSchema Schema[] = {
       P(6, F::Truth, "trim both results"), P(7, F::Truth, "ignore letter case")}},
     {TCommandId::Mathematics, "Mathematics", TCommandFamily::Variables,
      "Integer arithmetic, bit operations, character codes and a pseudo-random generator.",
-     {P(1, F::Expanded, "operand A"), P(2, F::Expanded, "operand B"), P(3, F::RawNumber, "operation code 0 .. 15 (another text gives an empty result)"),
+     {P(1, F::Expanded, "operand A"), P(2, F::Expanded, "operand B"),
+      P(3, F::RawNumber, "operation code 0 .. 15 (another text gives an empty result)"),
       Result(4, "result variable")}},
     {TCommandId::GetEnvironment, "Get Environment", TCommandFamily::Variables,
      "Reads an environment variable, or the whole environment.",
@@ -182,7 +188,8 @@ const TCommandSchema Schema[] = {
      "Shows a message box (not in silent runs) and stores the answer.",
      {P(1, F::Localized, "title"), P(2, F::Localized, "text"),
       P(3, F::Number, "icon: 0 information, 1 question, 2 warning, 3 error"),
-      P(4, F::Number, "buttons: 0 Abort/Retry/Ignore, 1 OK, 2 OK/Cancel, 3 Retry/Cancel, 4 Yes/No, 5 Yes/No/Cancel"),
+      P(4, F::Number,
+        "buttons: 0 Abort/Retry/Ignore, 1 OK, 2 OK/Cancel, 3 Retry/Cancel, 4 Yes/No, 5 Yes/No/Cancel"),
       OptionalResult(5, "answer variable (optional)")}},
     {TCommandId::MessageBalloon, "MessageBalloon", TCommandFamily::Messages,
      "Shows a balloon at the notification-area icon (not in silent runs).",
@@ -261,13 +268,15 @@ const TCommandSchema Schema[] = {
      Deferred | ParametersComplete, ValidateDeleteFiles},
     {TCommandId::EditIniFile, "Edit INI File", TCommandFamily::DeferredChanges, "Changes an INI file.",
      {P(1, F::Path, "file (passed)"), Range(2, "action: 0 set the value, 1 add a line, 2 remove", 0, 2),
-      P(3, F::Truth, "undo at removal"), P(4, F::TextPath, "section (passed)"), P(5, F::TextPath, "key (passed)"),
+      P(3, F::Truth, "undo at removal"), P(4, F::TextPath, "section (passed)"),
+      P(5, F::TextPath, "key (passed)"),
       P(6, F::TextPath, "value (passed)")},
      Deferred | ParametersComplete},
     {TCommandId::SetEnvironment, "Set Environment", TCommandFamily::DeferredChanges,
      "Sets an environment variable for later sessions.",
      {P(1, F::Expanded, "name"), P(2, F::TextPath, "value (passed)"),
-      Range(3, "0 set, 1 append, 2 prepend", 0, 2), P(4, F::Truth, "TRUE: for every user, else for the user")},
+      Range(3, "0 set, 1 append, 2 prepend", 0, 2),
+      P(4, F::Truth, "TRUE: for every user, else for the user")},
      Deferred | ParametersComplete},
     {TCommandId::InstallFiles, "Install Files", TCommandFamily::DeferredChanges,
      "Installs files of the file table from the command's media folder.",
@@ -281,7 +290,8 @@ const TCommandSchema Schema[] = {
     {TCommandId::ControlService, "Control Service", TCommandFamily::DeferredChanges,
      "Starts or stops a service at installation or removal.",
      {P(1, F::LocalizedTextPath, "service (passed)"), Range(2, "action: 0 start, 1 stop (passed)", 0, 1),
-      Range(3, "when: 0 at installation, 1 at removal, 2 both", 0, 2), P(4, F::Truth, "wait for the service")},
+      Range(3, "when: 0 at installation, 1 at removal, 2 both", 0, 2),
+      P(4, F::Truth, "wait for the service")},
      Deferred | ParametersComplete},
     {TCommandId::CreateOdbcDsn, "Create ODBC DSN", TCommandFamily::DeferredChanges,
      "Creates an ODBC data source (no effect on Linux).", {}, Deferred},
@@ -292,14 +302,16 @@ const TCommandSchema Schema[] = {
      {P(1, F::Path, "program"), P(2, F::TextPath, "service name (passed)"),
       P(4, F::LocalizedTextPath, "display name (passed)"), P(5, F::LocalizedTextPath, "description (passed)"),
       P(6, F::LocalizedTextPath, "text passed ninth"), P(9, F::LocalizedTextPath, "text passed fourth"),
-      P(10, F::LocalizedTextPath, "dependencies, \"~\": none (passed)"), P(13, F::TextPath, "account (passed)"),
+      P(10, F::LocalizedTextPath, "dependencies, \"~\": none (passed)"),
+      P(13, F::TextPath, "account (passed)"),
       P(14, F::TextPath, "password (passed)"), P(15, F::TextPath, "arguments (passed)")},
      Deferred | ParametersComplete},
 
     // Applying changes and product state
     {TCommandId::ApplyChanges, "Apply Changes", TCommandFamily::ApplyingChanges,
      "Hands the switched-on changes to the installer service, then caches and registers the product.",
-     {P(1, F::Raw, "progress dialog"), OptionalResult(2, "result variable: COMPLETE, REBOOT, CANCEL or ERROR"),
+     {P(1, F::Raw, "progress dialog"),
+      OptionalResult(2, "result variable: COMPLETE, REBOOT, CANCEL or ERROR"),
       P(3, F::Truth, "install"), P(4, F::Truth, "remove")}},
     {TCommandId::ApplyPatch, "Apply Patch", TCommandFamily::ApplyingChanges,
      "Applies the patch beside the installation database.",
@@ -335,7 +347,8 @@ const TCommandSchema Schema[] = {
      {P(1, F::Localized, "component"), P(2, F::Truth, "visible")}},
 
     // Programs, plug-ins and media
-    {TCommandId::RunProgram, "Run Program", TCommandFamily::Programs, "Starts a program and stores its exit code.",
+    {TCommandId::RunProgram, "Run Program", TCommandFamily::Programs,
+     "Starts a program and stores its exit code.",
      {P(1, F::Path, "program"), P(2, F::Truth, "hidden"), P(3, F::TextPath, "arguments"),
       P(4, F::Truth, "wait"), OptionalResult(5, "exit-code variable (optional)")}},
     {TCommandId::RunProgramAs, "Run Program As", TCommandFamily::Programs,
@@ -421,7 +434,8 @@ const TCommandSchema Schema[] = {
     {TCommandId::GetIisSiteList, "Get IIS Site List", TCommandFamily::PlatformServices,
      "Stores the web server's sites (no web server on Linux: empty).", {Result(1, "result variable")}},
     {TCommandId::GetIisSiteIndex, "Get IIS Site Index", TCommandFamily::PlatformServices,
-     "Stores the number of a web site.", {P(1, F::Localized, "site description"), Result(2, "result variable")}},
+     "Stores the number of a web site.",
+     {P(1, F::Localized, "site description"), Result(2, "result variable")}},
     {TCommandId::GetIisProperty, "Get IIS Property", TCommandFamily::PlatformServices,
      "Stores a property of a web site or virtual folder.",
      {P(1, F::Truth, "TRUE: the site, else the virtual folder"), P(3, F::TextPath, "site number"),
@@ -432,10 +446,13 @@ const TCommandSchema Schema[] = {
       P(4, F::TextPath, "virtual path"), P(5, F::TextPath, "property"), P(6, F::TextPath, "value")}},
     {TCommandId::CreateIisSite, "Create IIS Site", TCommandFamily::PlatformServices,
      "Creates or updates a web site.",
-     {P(1, F::Localized, "site description"), P(2, F::TextPath, "site number"), P(3, F::TextPath, "IP address"),
+     {P(1, F::Localized, "site description"), P(2, F::TextPath, "site number"),
+      P(3, F::TextPath, "IP address"),
       P(4, F::TextPath, "host header"), P(5, F::TextPath, "port"), P(6, F::TextPath, "secure port"),
-      P(7, F::Number, "connection time-out"), P(8, F::Truth, "keep connections alive"), P(9, F::Truth, "logging"),
-      P(10, F::Truth, "enable ASP"), P(11, F::Truth, "enable *.exe"), P(12, F::Truth, "unlimited connections"),
+      P(7, F::Number, "connection time-out"), P(8, F::Truth, "keep connections alive"),
+      P(9, F::Truth, "logging"),
+      P(10, F::Truth, "enable ASP"), P(11, F::Truth, "enable *.exe"),
+      P(12, F::Truth, "unlimited connections"),
       P(13, F::Truth, "library route only"), P(14, F::Number, "maximum connections"),
       P(15, F::Number, "server size")}},
     {TCommandId::CreateVirtualFolder, "Create Virtual Folder", TCommandFamily::PlatformServices,
@@ -478,7 +495,8 @@ const TCommandSchema Schema[] = {
      {Result(1, "result variable"), P(2, F::Number, "setting code 0 .. 81")}},
     {TCommandId::GetFolderLocation, "Get Folder Location", TCommandFamily::SystemQueries,
      "Stores a standard folder selected by a code.",
-     {Result(1, "result variable"), P(2, F::Number, "folder code 0 .. 28"), P(3, F::Truth, "for every user")}},
+     {Result(1, "result variable"), P(2, F::Number, "folder code 0 .. 28"),
+      P(3, F::Truth, "for every user")}},
     {TCommandId::DoesFileFolderExist, "Does File/Folder Exist", TCommandFamily::SystemQueries,
      "Stores whether a file or a folder exists.",
      {Result(1, "result variable"), P(2, F::Path, "path"), P(3, F::Truth, "TRUE: a file, else a folder")}},
@@ -491,11 +509,14 @@ const TCommandSchema Schema[] = {
      {P(1, F::TextPath, "product code"), RequiredResult(2, "result variable", VariableRequired)}},
     {TCommandId::CheckFileVersion, "Check File Version", TCommandFamily::SystemQueries,
      "Stores whether a file's version is higher than another file's or a given version.",
-     {Result(1, "result variable"), P(2, F::Path, "file"), P(3, F::Truth, "TRUE: compare with file 4, else text 5"),
+     {Result(1, "result variable"), P(2, F::Path, "file"),
+      P(3, F::Truth, "TRUE: compare with file 4, else text 5"),
       P(4, F::Path, "reference file"), P(5, F::Expanded, "reference version")}},
-    {TCommandId::GetFileVersion, "Get File Version", TCommandFamily::SystemQueries, "Stores a file's version.",
+    {TCommandId::GetFileVersion, "Get File Version", TCommandFamily::SystemQueries,
+     "Stores a file's version.",
      {P(1, F::Path, "file"), Result(2, "result variable")}},
 };
+// clang-format on
 
 static_assert(sizeof(Schema) / sizeof(Schema[0]) == CommandCount, "one schema row per command identifier");
 
@@ -542,7 +563,8 @@ const TParamRule* TCommandSchema::Rule(int k) const {
 int TCommandSchema::LocalizeNumber(int k) const {
   int n = 0;
   for (const TParamRule& rule : Parameters) {
-    const bool translatable = rule.Form == TParamForm::Localized || rule.Form == TParamForm::LocalizedTextPath;
+    const bool translatable =
+        rule.Form == TParamForm::Localized || rule.Form == TParamForm::LocalizedTextPath;
     if (translatable) ++n;
     if (rule.Index == k) return translatable ? n : 0;
   }
@@ -588,37 +610,62 @@ std::string NearestCommandName(std::string_view name, std::span<const std::strin
 
 const char* FamilyName(TCommandFamily family) {
   switch (family) {
-    case TCommandFamily::Blocks: return "Blocks and jumps";
-    case TCommandFamily::Variables: return "Variables and text";
-    case TCommandFamily::Expressions: return "Expressions";
-    case TCommandFamily::TextFiles: return "Text and INI files";
-    case TCommandFamily::Messages: return "Messages and notification area";
-    case TCommandFamily::Ending: return "Ending the run";
-    case TCommandFamily::Dialogs: return "Dialogs";
-    case TCommandFamily::DeferredChanges: return "Deferred system changes";
-    case TCommandFamily::ApplyingChanges: return "Applying changes and product state";
-    case TCommandFamily::Components: return "Components";
-    case TCommandFamily::Programs: return "Programs, plug-ins and media";
-    case TCommandFamily::PlatformServices: return "Platform services";
-    case TCommandFamily::SystemQueries: return "System queries";
+    case TCommandFamily::Blocks:
+      return "Blocks and jumps";
+    case TCommandFamily::Variables:
+      return "Variables and text";
+    case TCommandFamily::Expressions:
+      return "Expressions";
+    case TCommandFamily::TextFiles:
+      return "Text and INI files";
+    case TCommandFamily::Messages:
+      return "Messages and notification area";
+    case TCommandFamily::Ending:
+      return "Ending the run";
+    case TCommandFamily::Dialogs:
+      return "Dialogs";
+    case TCommandFamily::DeferredChanges:
+      return "Deferred system changes";
+    case TCommandFamily::ApplyingChanges:
+      return "Applying changes and product state";
+    case TCommandFamily::Components:
+      return "Components";
+    case TCommandFamily::Programs:
+      return "Programs, plug-ins and media";
+    case TCommandFamily::PlatformServices:
+      return "Platform services";
+    case TCommandFamily::SystemQueries:
+      return "System queries";
   }
   return "";
 }
 
 const char* FormName(TParamForm form) {
   switch (form) {
-    case TParamForm::Raw: return "raw";
-    case TParamForm::Expanded: return "expanded";
-    case TParamForm::Path: return "file-system path";
-    case TParamForm::TextPath: return "text path";
-    case TParamForm::Localized: return "localized";
-    case TParamForm::LocalizedTextPath: return "localized text path";
-    case TParamForm::Truth: return "truth";
-    case TParamForm::ExpandedTruth: return "expanded truth";
-    case TParamForm::Number: return "number";
-    case TParamForm::RawNumber: return "raw number";
-    case TParamForm::Variable: return "variable";
-    case TParamForm::Expression: return "expression";
+    case TParamForm::Raw:
+      return "raw";
+    case TParamForm::Expanded:
+      return "expanded";
+    case TParamForm::Path:
+      return "file-system path";
+    case TParamForm::TextPath:
+      return "text path";
+    case TParamForm::Localized:
+      return "localized";
+    case TParamForm::LocalizedTextPath:
+      return "localized text path";
+    case TParamForm::Truth:
+      return "truth";
+    case TParamForm::ExpandedTruth:
+      return "expanded truth";
+    case TParamForm::Number:
+      return "number";
+    case TParamForm::RawNumber:
+      return "raw number";
+    case TParamForm::Variable:
+      return "variable";
+    case TParamForm::Expression:
+      return "expression";
   }
   return "";
 }

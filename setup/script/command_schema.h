@@ -22,6 +22,7 @@ namespace setup {
 
 // Every command of the schema, in the order of its rows. `None` stands for a name that is not in
 // the schema (a plug-in command, a note, a typing mistake).
+// clang-format off
 enum class TCommandId : std::uint8_t {
   // Blocks and jumps
   If, ElseIf, Else, End, WizardLoop, GoToLabel, Label, Comment, Ignore, CodeFoldingRegion,
@@ -62,6 +63,7 @@ enum class TCommandId : std::uint8_t {
   GetFileVersion,
   None
 };
+// clang-format on
 
 inline constexpr std::size_t CommandCount = static_cast<std::size_t>(TCommandId::None);
 
@@ -103,9 +105,9 @@ enum class TParamForm : std::uint8_t {
 // What a parameter that names a variable means to validation.
 enum class TParamRole : std::uint8_t {
   Plain,
-  Result,            // the command stores a result there; validation defines the variable
-  OptionalResult,    // the same, when the parameter is not empty
-  ExistingVariable,  // must name a defined variable ("Variable not defined: <text>")
+  Result,                    // the command stores a result there; validation defines the variable
+  OptionalResult,            // the same, when the parameter is not empty
+  ExistingVariable,          // must name a defined variable ("Variable not defined: <text>")
   OptionalExistingVariable,  // the same, when the parameter is not empty
 };
 

@@ -12,16 +12,66 @@ namespace {
 
 constexpr const char* Compilation = "Compilation";
 
-constexpr const char* PredefinedEmpty[] = {
-    "DRAV_COMPRESSCACHE", "DRAV_DISABLEROLLBACK", "DRAV_DISABLEVISTARESTARTMANAGER", "IISHOST",
-    "OVERRIDECACHE", "DRAVLOGO", "TIME", "DATE", "NEWINSTANCE", "SELECTED", "WINDOWHANDLE", "EXEDIR",
-    "EXEFILE", "UNINSTALLLINK", "ENGINECACHE", "COPYWEBLOCK", "ABORT", "SILENT", "LOGGED", "CMDLINE",
-    "REBOOTNOW", "SFXPATH", "SFXFILE", "LASTERROR", "PROGRESSMODE", "PROGRESSTEXT", "PROGRESS",
-    "LICENSE", "USERNAME", "USERCOMPANY", "REBOOTCOMPUTER", "RUNAPP", "WIZARD", "VERSION", "TARGETDIR",
-    "STARTMENU", "ADVERTISE", "ALLUSERS", "COMPLETE", "MINIMUM", "PERSONALIZED", "MODIFY", "REPAIR",
-    "REMOVE", "DATADIR", "PRODUCTCODE", "REVISIONCODE", "ROOTDIR", "MAINTENANCE", "NEWLINE",
-    "NEEDSUPGRADE", "TITLE", "COMPANY", "TEMPDIR", "SUPPORTDIR", "MSIFILE", "LANGUAGE",
-    "ABORTONERROR", "ABORTEDONERROR", "SAVEDATA"};
+constexpr const char* PredefinedEmpty[] = {"DRAV_COMPRESSCACHE",
+                                           "DRAV_DISABLEROLLBACK",
+                                           "DRAV_DISABLEVISTARESTARTMANAGER",
+                                           "IISHOST",
+                                           "OVERRIDECACHE",
+                                           "DRAVLOGO",
+                                           "TIME",
+                                           "DATE",
+                                           "NEWINSTANCE",
+                                           "SELECTED",
+                                           "WINDOWHANDLE",
+                                           "EXEDIR",
+                                           "EXEFILE",
+                                           "UNINSTALLLINK",
+                                           "ENGINECACHE",
+                                           "COPYWEBLOCK",
+                                           "ABORT",
+                                           "SILENT",
+                                           "LOGGED",
+                                           "CMDLINE",
+                                           "REBOOTNOW",
+                                           "SFXPATH",
+                                           "SFXFILE",
+                                           "LASTERROR",
+                                           "PROGRESSMODE",
+                                           "PROGRESSTEXT",
+                                           "PROGRESS",
+                                           "LICENSE",
+                                           "USERNAME",
+                                           "USERCOMPANY",
+                                           "REBOOTCOMPUTER",
+                                           "RUNAPP",
+                                           "WIZARD",
+                                           "VERSION",
+                                           "TARGETDIR",
+                                           "STARTMENU",
+                                           "ADVERTISE",
+                                           "ALLUSERS",
+                                           "COMPLETE",
+                                           "MINIMUM",
+                                           "PERSONALIZED",
+                                           "MODIFY",
+                                           "REPAIR",
+                                           "REMOVE",
+                                           "DATADIR",
+                                           "PRODUCTCODE",
+                                           "REVISIONCODE",
+                                           "ROOTDIR",
+                                           "MAINTENANCE",
+                                           "NEWLINE",
+                                           "NEEDSUPGRADE",
+                                           "TITLE",
+                                           "COMPANY",
+                                           "TEMPDIR",
+                                           "SUPPORTDIR",
+                                           "MSIFILE",
+                                           "LANGUAGE",
+                                           "ABORTONERROR",
+                                           "ABORTEDONERROR",
+                                           "SAVEDATA"};
 
 std::string Upper(std::string text) {
   for (char& c : text)
@@ -37,8 +87,13 @@ public:
   TValidator(const TStringList& names, std::vector<std::size_t> groupStarts, const TStringList& flags,
              const TStringList& block, TVariableManager& variables, TStringList& labels,
              const TExpressionCheck& expressionParses)
-      : FNames(names), FFlags(flags), FBlock(block), FGroupStart(std::move(groupStarts)), FVariables(variables),
-        FLabels(labels), FExpressionParses(expressionParses) {
+      : FNames(names),
+        FFlags(flags),
+        FBlock(block),
+        FGroupStart(std::move(groupStarts)),
+        FVariables(variables),
+        FLabels(labels),
+        FExpressionParses(expressionParses) {
     FIds.reserve(names.size());
     for (const std::string& name : names) FIds.push_back(FindCommandId(name));
   }
@@ -78,7 +133,8 @@ private:
   std::string ParameterOf(int i, int k) const {
     if (static_cast<std::size_t>(i) >= FGroupStart.size()) return std::string();
     const std::size_t start = FGroupStart[static_cast<std::size_t>(i)];
-    if (start == NoGroup || k < 0 || start + static_cast<std::size_t>(k) >= FBlock.size()) return std::string();
+    if (start == NoGroup || k < 0 || start + static_cast<std::size_t>(k) >= FBlock.size())
+      return std::string();
     return FBlock[start + static_cast<std::size_t>(k)];
   }
 
@@ -104,7 +160,8 @@ private:
       }
     }
     if (opens == ends) return true;
-    return FailAt(BalanceErrorIndex, ends < opens ? "Insufficient END statements" : "Too many END statements");
+    return FailAt(BalanceErrorIndex,
+                  ends < opens ? "Insufficient END statements" : "Too many END statements");
   }
 
   bool Labels() {
@@ -127,7 +184,8 @@ private:
       const std::size_t marker = p1.find(PersistentVariableMarker);
       if (marker == std::string::npos) continue;
       const std::string name = p1.substr(0, marker);
-      if (p1.substr(marker + std::strlen(PersistentVariableMarker)) == "TRUE" && !FVariables.Exists(name)) Define(name);
+      if (p1.substr(marker + std::strlen(PersistentVariableMarker)) == "TRUE" && !FVariables.Exists(name))
+        Define(name);
     }
     return true;
   }
@@ -210,16 +268,16 @@ TValidationResult ValidateScript(const TStringList& names, const TStringList& id
                                  const TStringList& flags, const TStringList& parameterBlock,
                                  TVariableManager& variables, TStringList& labels,
                                  const TExpressionCheck& expressionParses) {
-  return TValidator(names, IndexParameterGroups(identities, parameterBlock), flags, parameterBlock, variables, labels,
-                    expressionParses)
+  return TValidator(names, IndexParameterGroups(identities, parameterBlock), flags, parameterBlock, variables,
+                    labels, expressionParses)
       .Run();
 }
 
 TValidationResult ValidateScript(const TSetupScript& script, TVariableManager& variables, TStringList& labels,
                                  const TExpressionCheck& expressionParses) {
   const TScriptLists& lists = script.Lists();
-  return TValidator(lists.FCommandNames, script.GroupStarts(), lists.FFlags, lists.FParameterBlock, variables, labels,
-                    expressionParses)
+  return TValidator(lists.FCommandNames, script.GroupStarts(), lists.FFlags, lists.FParameterBlock, variables,
+                    labels, expressionParses)
       .Run();
 }
 

@@ -9,18 +9,30 @@ namespace {
 
 const char* FormMeaning(TParamForm form) {
   switch (form) {
-    case TParamForm::Raw: return "the text as written";
-    case TParamForm::Expanded: return "`$NAME$` references replaced by the variables' values";
-    case TParamForm::Path: return "expanded, then a file-system path: `\\` becomes `/`, doubled separators are reduced";
-    case TParamForm::TextPath: return "expanded, doubled backslashes reduced to one (a leading pair kept); `\\` stays";
-    case TParamForm::Localized: return "translated while a setup language is active, then expanded";
-    case TParamForm::LocalizedTextPath: return "translated while a setup language is active, then as text path";
-    case TParamForm::Truth: return "`TRUE` in any letter case or `-1` is true, any other text false (read as written)";
-    case TParamForm::ExpandedTruth: return "a truth read from the expanded text";
-    case TParamForm::Number: return "expanded, then a 32-bit decimal integer; another text is a run-time error";
-    case TParamForm::RawNumber: return "a decimal integer as written";
-    case TParamForm::Variable: return "a variable name, written `NAME` or `$NAME$`";
-    case TParamForm::Expression: return "an expression; references are replaced by their values in double quotes";
+    case TParamForm::Raw:
+      return "the text as written";
+    case TParamForm::Expanded:
+      return "`$NAME$` references replaced by the variables' values";
+    case TParamForm::Path:
+      return "expanded, then a file-system path: `\\` becomes `/`, doubled separators are reduced";
+    case TParamForm::TextPath:
+      return "expanded, doubled backslashes reduced to one (a leading pair kept); `\\` stays";
+    case TParamForm::Localized:
+      return "translated while a setup language is active, then expanded";
+    case TParamForm::LocalizedTextPath:
+      return "translated while a setup language is active, then as text path";
+    case TParamForm::Truth:
+      return "`TRUE` in any letter case or `-1` is true, any other text false (read as written)";
+    case TParamForm::ExpandedTruth:
+      return "a truth read from the expanded text";
+    case TParamForm::Number:
+      return "expanded, then a 32-bit decimal integer; another text is a run-time error";
+    case TParamForm::RawNumber:
+      return "a decimal integer as written";
+    case TParamForm::Variable:
+      return "a variable name, written `NAME` or `$NAME$`";
+    case TParamForm::Expression:
+      return "an expression; references are replaced by their values in double quotes";
   }
   return "";
 }
@@ -28,22 +40,33 @@ const char* FormMeaning(TParamForm form) {
 std::string Role(const TParamRule& rule) {
   std::string text;
   switch (rule.Role) {
-    case TParamRole::Plain: break;
-    case TParamRole::Result: text = "result variable"; break;
-    case TParamRole::OptionalResult: text = "result variable when not empty"; break;
-    case TParamRole::ExistingVariable: text = "must name a defined variable"; break;
-    case TParamRole::OptionalExistingVariable: text = "when not empty, must name a defined variable"; break;
+    case TParamRole::Plain:
+      break;
+    case TParamRole::Result:
+      text = "result variable";
+      break;
+    case TParamRole::OptionalResult:
+      text = "result variable when not empty";
+      break;
+    case TParamRole::ExistingVariable:
+      text = "must name a defined variable";
+      break;
+    case TParamRole::OptionalExistingVariable:
+      text = "when not empty, must name a defined variable";
+      break;
   }
   auto add = [&text](const std::string& more) { text += (text.empty() ? "" : "; ") + more; };
   if (rule.Required != nullptr) {
     std::string message = rule.Required;
-    for (std::size_t at = message.find('\r'); at != std::string::npos; at = message.find('\r', at)) message.replace(at, 1, " ");
+    for (std::size_t at = message.find('\r'); at != std::string::npos; at = message.find('\r', at))
+      message.replace(at, 1, " ");
     add("required: \"" + message + "\"");
   }
   if (rule.Minimum <= rule.Maximum) add(std::to_string(rule.Minimum) + " to " + std::to_string(rule.Maximum));
   if (rule.Choices != nullptr) {
     std::string choices;
-    for (const char* c = rule.Choices; *c != '\0'; ++c) choices += *c == '|' ? std::string(", ") : std::string(1, *c);
+    for (const char* c = rule.Choices; *c != '\0'; ++c)
+      choices += *c == '|' ? std::string(", ") : std::string(1, *c);
     add("one of " + choices);
   }
   return text;
@@ -62,7 +85,8 @@ std::string CommandReference() {
   std::ostringstream page;
   page << "# ScrivetSetup: the command reference\n\n"
           "Every command name the engine accepts, by family. This page is generated from the command schema\n"
-          "(`setup/script/command_schema.cpp`) with `scrivetsetup-build --command-reference > docs/setup-commands.md`;\n"
+          "(`setup/script/command_schema.cpp`) with `scrivetsetup-build --command-reference > "
+          "docs/setup-commands.md`;\n"
           "a test fails when it is stale. Names are compared exactly, letter case included. A command that\n"
           "this version does not carry out yet ends the script with the run-time error \"<name> is not\n"
           "available in this version of ScrivetSetup.\"; the commands it carries out are listed in\n"
@@ -71,12 +95,13 @@ std::string CommandReference() {
           "[setup-authoring.md](setup-authoring.md).\n\n"
           "Parameters are read in these forms when the command runs:\n\n"
           "| Form | Value |\n|---|---|\n";
-  for (TParamForm form : {TParamForm::Raw, TParamForm::Expanded, TParamForm::Path, TParamForm::TextPath,
-                          TParamForm::Localized, TParamForm::LocalizedTextPath, TParamForm::Truth,
-                          TParamForm::ExpandedTruth, TParamForm::Number, TParamForm::RawNumber,
-                          TParamForm::Variable, TParamForm::Expression})
+  for (TParamForm form :
+       {TParamForm::Raw, TParamForm::Expanded, TParamForm::Path, TParamForm::TextPath, TParamForm::Localized,
+        TParamForm::LocalizedTextPath, TParamForm::Truth, TParamForm::ExpandedTruth, TParamForm::Number,
+        TParamForm::RawNumber, TParamForm::Variable, TParamForm::Expression})
     page << "| " << FormName(form) << " | " << FormMeaning(form) << " |\n";
-  page << "\nA result variable is defined (upper case, empty) when it does not exist and then assigned, with the\n"
+  page << "\nA result variable is defined (upper case, empty) when it does not exist and then assigned, with "
+          "the\n"
           "command's name and \" Action\" as reason; an empty optional result parameter stores nothing.\n"
           "Validation before the first command defines the result variables and checks the required\n"
           "parameters and the variables that must exist, with the messages given. Deferred commands only\n"

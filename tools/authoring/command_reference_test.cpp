@@ -17,12 +17,13 @@ TEST(CommandReferenceTest, CommittedPageIsCurrent) {
 
 TEST(CommandReferenceTest, ShowsRowsFormsAndRules) {
   const std::string page = CommandReference();
-  for (const char* part : {"## Deferred system changes\n", "### Write to Text File\n",
-                           "| 3 | expanded truth | insert at the top |  |\n",
-                           "| 4 | variable | result variable | result variable; required: \"Variable required\" |\n",
-                           "| 1 | number | registry root: 0 classes root, 1 current user, 2 machine, 3 users, 4 current "
-                           "hardware configuration | 0 to 4 |\n",
-                           "| 9 | raw | ...\\|pin flags |  |\n"})
+  for (const char* part :
+       {"## Deferred system changes\n", "### Write to Text File\n",
+        "| 3 | expanded truth | insert at the top |  |\n",
+        "| 4 | variable | result variable | result variable; required: \"Variable required\" |\n",
+        "| 1 | number | registry root: 0 classes root, 1 current user, 2 machine, 3 users, 4 current "
+        "hardware configuration | 0 to 4 |\n",
+        "| 9 | raw | ...\\|pin flags |  |\n"})
     EXPECT_NE(page.find(part), std::string::npos) << part;
 }
 

@@ -13,7 +13,8 @@ std::string NameOf(TCommandId id) { return CommandName(id); }
 
 class TChecker {
 public:
-  TChecker(const std::vector<TSourceCommand>& commands, const TSetupProject& project, const std::string& scriptFile)
+  TChecker(const std::vector<TSourceCommand>& commands, const TSetupProject& project,
+           const std::string& scriptFile)
       : FCommands(commands), FProject(project), FScriptFile(scriptFile) {}
 
   void Run() {
@@ -70,7 +71,8 @@ private:
           break;
         case TCommandId::End:
           if (open.empty())
-            Fail(command, NameOf(id) + " without " + NameOf(TCommandId::If) + " or " + NameOf(TCommandId::WizardLoop));
+            Fail(command,
+                 NameOf(id) + " without " + NameOf(TCommandId::If) + " or " + NameOf(TCommandId::WizardLoop));
           open.pop_back();
           break;
         case TCommandId::Label:
@@ -109,7 +111,8 @@ private:
         const char* first = text.data() + (text.rfind('+', 0) == 0 ? 1 : 0);
         const char* end = text.data() + text.size();
         const auto [stop, error] = std::from_chars(first, end, value);
-        if (text.empty() || error != std::errc() || stop != end || value < rule.Minimum || value > rule.Maximum)
+        if (text.empty() || error != std::errc() || stop != end || value < rule.Minimum ||
+            value > rule.Maximum)
           Fail(command, where + " must be a number from " + std::to_string(rule.Minimum) + " to " +
                             std::to_string(rule.Maximum) + ", not \"" + text + "\"");
       }
