@@ -5,8 +5,8 @@
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/interpreter_context.h"
-#include "setup/script/translation_tables.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/script/translation_tables.h"
 
 namespace setup {
 namespace {

@@ -15,11 +15,11 @@
 
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/command_handlers.h"
-#include "setup/script/expression_evaluator.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/number_text.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/script/expression_evaluator.h"
 
 namespace setup {
 namespace {

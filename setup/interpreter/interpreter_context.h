@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/script/script_model.h"
 #include "setup/interpreter/text_file_reader.h"
 #include "setup/interpreter/text_file_writer.h"
+#include "setup/script/script_model.h"
 
 namespace setup {
 

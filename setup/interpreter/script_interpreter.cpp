@@ -17,10 +17,8 @@
 #include "setup/interpreter/commands_text_files.h"
 #include "setup/interpreter/conditions.h"
 #include "setup/interpreter/dialog_runtime.h"
-#include "setup/script/expression_evaluator.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/language_choice.h"
-#include "setup/script/script_validation.h"
 #include "setup/platform/host_window.h"
 #include "setup/platform/message_pump.h"
 #include "setup/platform/registry_store.h"
@@ -32,6 +30,8 @@
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/script/expression_evaluator.h"
+#include "setup/script/script_validation.h"
 
 namespace setup {
 namespace {

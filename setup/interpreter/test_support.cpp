@@ -92,6 +92,7 @@ void TFakeCache::DefineBootstrapVariables(const std::string&) {
 }
 
 std::string TFakeCache::CacheRoot(bool allUsers) {
+  ++CacheRootCalls;
   const std::string override = FVariables.GetValue("OVERRIDECACHE");
   if (!override.empty()) return override;
   return Root + (allUsers ? "all/" : "user/");

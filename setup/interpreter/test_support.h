@@ -106,6 +106,7 @@ public:
   std::string FailingOverride = "/cannot/";
   std::string Maintenance = "FALSE";
   bool LoadedState = false;
+  int CacheRootCalls = 0;
 };
 
 class TFakeRestart : public ISystemRestart {

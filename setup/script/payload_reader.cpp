@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "setup/script/code_page.h"
 #include "setup/platform/elf_image.h"
+#include "setup/script/code_page.h"
 
 namespace setup {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <set>
 
-#include "setup/script/payload_reader.h"
 #include "setup/platform/elf_image.h"
+#include "setup/script/payload_reader.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/script_compiler.h"
 #include "tools/authoring/test_folder.h"

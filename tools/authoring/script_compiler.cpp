@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <set>
 
+#include "setup/runtime/variable_manager.h"
 #include "setup/script/command_schema.h"
 #include "setup/script/expression_evaluator.h"
 #include "setup/script/script_validation.h"
-#include "setup/runtime/variable_manager.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/payload_writer.h"
 
