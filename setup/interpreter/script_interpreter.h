@@ -4,7 +4,8 @@
 // user-interface thread. A program counter walks the flat command list; If / Else If / Else
 // / End blocks are entered by evaluating a condition and left by scanning forward, labels are
 // jump targets, and a Wizard Loop moves forward and backward between dialogs. Each command's
-// work is in the command catalogue (command_catalogue.h).
+// work is in its handler (command_handlers.h), its parameters are read by the rules of its row in
+// the command schema (setup/script/command_schema.h).
 
 #include <functional>
 #include <string>
