@@ -1,5 +1,8 @@
 // A compiled-script payload as the engine finds it behind its image: loading, the command
 // records, validation and the lookups of every command. Refusals are ESetupError.
+//
+//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSCRIVET_BUILD_FUZZERS=ON
+//   cmake --build build-fuzz --target setup_payload_fuzzer && build-fuzz/bin/setup_payload_fuzzer -max_total_time=60
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

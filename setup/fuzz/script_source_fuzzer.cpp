@@ -1,5 +1,8 @@
 // The script source of a setup project as an author writes it: parsing, the authoring checks,
 // compiling and the engine's validation. Refusals are EAuthoringError; anything else is a fault.
+//
+//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSCRIVET_BUILD_FUZZERS=ON
+//   cmake --build build-fuzz --target setup_script_source_fuzzer && build-fuzz/bin/setup_script_source_fuzzer -max_total_time=60
 #include <cstddef>
 #include <cstdint>
 #include <string>

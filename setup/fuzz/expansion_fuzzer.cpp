@@ -1,6 +1,9 @@
 // Expansion of variable references. The input is up to six variables, one "NAME=value" line each
 // (values of at most 16 bytes, so that values naming each other many times cannot grow beyond
 // what a run can hold), then a NUL, then the text to expand.
+//
+//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSCRIVET_BUILD_FUZZERS=ON
+//   cmake --build build-fuzz --target setup_expansion_fuzzer && build-fuzz/bin/setup_expansion_fuzzer -max_total_time=60
 #include <cstddef>
 #include <cstdint>
 #include <string>
