@@ -27,7 +27,7 @@ std::vector<std::pair<int, std::string>> TScriptHost::DialogsToPreload() const {
   std::vector<std::pair<int, std::string>> dialogs;
   if (!FScript) return dialogs;
   for (const TScriptCommand& command : FScript->Commands()) {
-    if (command.FName != "Display Dialog" || command.FDisabled) continue;
+    if (command.FId != TCommandId::DisplayDialog || command.FDisabled) continue;
     dialogs.emplace_back(command.FIndex, FScript->GetParameter(command.FIndex, 1));
   }
   return dialogs;

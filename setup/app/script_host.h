@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "setup/interpreter/cache_root_provider.h"
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 #include "setup/runtime/bootstrap.h"
 #include "setup/runtime/engine_cache.h"
 #include "setup/runtime/run_context.h"

@@ -1,11 +1,13 @@
 #pragma once
 
+// The jumps and the commands that do nothing at run time. If, Else If, Else, End and
+// Wizard Loop steer the program counter and belong to the interpreter core.
+
 namespace setup {
 
-class TCommandCall;
+class TCommandHandlers;
 
-// "GoTo Label": the label named by parameter 1 becomes the next command; open branches and the
-// wizard loop are left.
-void CmdGoToLabel(TCommandCall& call);
+// GoTo Label, and Label, Comment, Ignore and Code Folding Region, which do nothing.
+void RegisterBlockCommands(TCommandHandlers& handlers);
 
 }  // namespace setup

@@ -1,6 +1,7 @@
 #include "setup/interpreter/commands_dialogs.h"
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
+#include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/dialog_runtime.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/runtime/setup_error.h"
@@ -18,6 +19,8 @@ std::string DialogResultWord(std::int64_t code, const std::string& customResult)
     default: return std::string();
   }
 }
+
+namespace {
 
 void CmdDisplayDialog(TCommandCall& call) {
   TInterpreterContext& context = call.Context();
@@ -58,12 +61,12 @@ void CmdDisplayDialog(TCommandCall& call) {
     result = display.Value;
     custom = display.CustomResult;
     context.ModelessWindow = 0;
-    variables.SetVariable("WINDOWHANDLE", "0", "Display Dialog");
+    variables.SetVariable("WINDOWHANDLE", "0", call.Name());
     context.DialogToUnbind = key;
   } else {
     const TDialogDisplay display = dialogs.ShowDialog(key, false);
     context.ModelessWindow = static_cast<std::uintptr_t>(display.Value);
-    variables.SetVariable("WINDOWHANDLE", std::to_string(display.Value), "Display Dialog");
+    variables.SetVariable("WINDOWHANDLE", std::to_string(display.Value), call.Name());
     result = DialogNotModal;
   }
 
@@ -85,7 +88,14 @@ void CmdHideDialog(TCommandCall& call) {
     context.CurrentDialogKey.clear();
   }
   context.ModelessWindow = 0;
-  call.Variables().SetVariable("WINDOWHANDLE", "0", "Hide Dialog");
+  call.Variables().SetVariable("WINDOWHANDLE", "0", call.Name());
+}
+
+}  // namespace
+
+void RegisterDialogCommands(TCommandHandlers& handlers) {
+  handlers.Register(TCommandId::DisplayDialog, CmdDisplayDialog);
+  handlers.Register(TCommandId::HideDialog, CmdHideDialog);
 }
 
 }  // namespace setup

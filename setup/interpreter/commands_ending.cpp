@@ -1,6 +1,7 @@
 #include "setup/interpreter/commands_ending.h"
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
+#include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/number_text.h"
 #include "setup/platform/registry_store.h"
@@ -27,6 +28,8 @@ void DeleteResumeEntry(TInterpreterContext& context) {
   registry.DeleteValue(THive::LocalMachine, RunOnceKey, name);
 }
 
+namespace {
+
 void CmdTerminateInstall(TCommandCall& call) { call.Context().EndRequested = true; }
 
 void CmdTerminateWithExitCode(TCommandCall& call) {
@@ -50,6 +53,15 @@ void CmdRebootAndResume(TCommandCall& call) {
   // A failed registration does not keep the machine from restarting.
   if (!name.empty()) context.Services.Registry.WriteValue(hive, RunOnceKey, name, TRegValue::String(command));
   CmdRebootComputer(call);
+}
+
+}  // namespace
+
+void RegisterEndingCommands(TCommandHandlers& handlers) {
+  handlers.Register(TCommandId::TerminateInstall, CmdTerminateInstall);
+  handlers.Register(TCommandId::TerminateWithExitCode, CmdTerminateWithExitCode);
+  handlers.Register(TCommandId::RebootComputer, CmdRebootComputer);
+  handlers.Register(TCommandId::RebootAndResume, CmdRebootAndResume);
 }
 
 }  // namespace setup

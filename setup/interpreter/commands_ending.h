@@ -6,13 +6,11 @@
 
 namespace setup {
 
-class TCommandCall;
+class TCommandHandlers;
 struct TInterpreterContext;
 
-void CmdTerminateInstall(TCommandCall& call);
-void CmdTerminateWithExitCode(TCommandCall& call);
-void CmdRebootComputer(TCommandCall& call);
-void CmdRebootAndResume(TCommandCall& call);
+// Terminate Install, Terminate with Exit Code, Reboot Computer and Reboot and Resume.
+void RegisterEndingCommands(TCommandHandlers& handlers);
 
 // Registry key of the entries run once at the next logon.
 inline constexpr const char* RunOnceKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
+#include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/dialog_runtime.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/number_text.h"
@@ -48,6 +49,8 @@ TBalloonIcon BalloonIcon(int number) {
 int BalloonSeconds(const std::string& text) {
   return std::clamp(TryTextToInt32(text).value_or(10), 10, 30);
 }
+
+namespace {
 
 void CmdMessageBox(TCommandCall& call) {
   TMessageBoxRequest request;
@@ -107,6 +110,14 @@ void CmdSystemTray(TCommandCall& call) {
     services.Taskbar.SetTaskbarOverlay(false);
     restoreWindow();
   }
+}
+
+}  // namespace
+
+void RegisterMessageCommands(TCommandHandlers& handlers) {
+  handlers.Register(TCommandId::MessageBox, CmdMessageBox);
+  handlers.Register(TCommandId::MessageBalloon, CmdMessageBalloon);
+  handlers.Register(TCommandId::SystemTray, CmdSystemTray);
 }
 
 }  // namespace setup

@@ -6,11 +6,10 @@
 
 namespace setup {
 
-class TCommandCall;
+class TCommandHandlers;
 
-void CmdMessageBox(TCommandCall& call);
-void CmdMessageBalloon(TCommandCall& call);
-void CmdSystemTray(TCommandCall& call);
+// MessageBox, MessageBalloon and System Tray.
+void RegisterMessageCommands(TCommandHandlers& handlers);
 
 // The seconds a balloon stays: a text that is not a number counts as 10, then 10 .. 30.
 int BalloonSeconds(const std::string& text);

@@ -1,14 +1,12 @@
 #include "setup/interpreter/commands_text_files.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <vector>
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
+#include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/interpreter_context.h"
-#include "setup/interpreter/translation_tables.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/script/translation_tables.h"
 
 namespace setup {
 namespace {
@@ -44,7 +42,37 @@ std::string FileSystemPathOf(const std::string& text) {
   return result;
 }
 
+std::string ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {
+  std::vector<std::string> lines;
+  if (!ReadTextLines(path, std::string(), lines)) return std::string();
+  const std::string wantedSection = Lower(Trimmed(section));
+  const std::string wantedKey = Lower(Trimmed(key));
+  bool inSection = false;
+  for (const std::string& raw : lines) {
+    const std::string line = Trimmed(raw);
+    if (!line.empty() && line.front() == '[') {
+      const std::size_t close = line.find(']');
+      const std::string name = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
+      inSection = Lower(Trimmed(name)) == wantedSection;
+      continue;
+    }
+    if (!inSection) continue;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos || Lower(Trimmed(line.substr(0, equals))) != wantedKey) continue;
+    std::string value = Trimmed(line.substr(equals + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (value.size() > 25999) value.resize(25999);
+    return value;
+  }
+  return std::string();
+}
+
 void CloseTextFile(TInterpreterContext& context) { context.OpenTextFile.Close(); }
+
+namespace {
 
 void CmdReadFromTextFile(TCommandCall& call) {
   TTextFileReader& file = call.Context().OpenTextFile;
@@ -75,50 +103,7 @@ void CmdWriteToTextFile(TCommandCall& call) {
   const bool atTop = call.Truth(3);
   TTextFileReader& open = call.Context().OpenTextFile;
   if (open.IsOpen() && Lower(open.Name()) == Lower(path)) open.Close();
-
-  std::vector<std::string> lines;
-  if (!ReadTextLines(path, std::string(), lines)) lines.clear();
-  if (atTop) {
-    lines.insert(lines.begin(), line);
-  } else {
-    lines.push_back(line);
-  }
-  // Normal attributes: a read-only file becomes writable by its owner.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) {
-    ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return;
-  for (const std::string& each : lines) out << each << "\r\n";
-}
-
-std::string ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {
-  std::vector<std::string> lines;
-  if (!ReadTextLines(path, std::string(), lines)) return std::string();
-  const std::string wantedSection = Lower(Trimmed(section));
-  const std::string wantedKey = Lower(Trimmed(key));
-  bool inSection = false;
-  for (const std::string& raw : lines) {
-    const std::string line = Trimmed(raw);
-    if (!line.empty() && line.front() == '[') {
-      const std::size_t close = line.find(']');
-      const std::string name = close == std::string::npos ? line.substr(1) : line.substr(1, close - 1);
-      inSection = Lower(Trimmed(name)) == wantedSection;
-      continue;
-    }
-    if (!inSection) continue;
-    const std::size_t equals = line.find('=');
-    if (equals == std::string::npos || Lower(Trimmed(line.substr(0, equals))) != wantedKey) continue;
-    std::string value = Trimmed(line.substr(equals + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front()) {
-      value = value.substr(1, value.size() - 2);
-    }
-    if (value.size() > 25999) value.resize(25999);
-    return value;
-  }
-  return std::string();
+  call.Context().TextFileWriter.Write(path, line, atTop);
 }
 
 void CmdGetIniFileSettings(TCommandCall& call) {
@@ -127,6 +112,14 @@ void CmdGetIniFileSettings(TCommandCall& call) {
   std::string result;
   if (!section.empty() && !key.empty()) result = ReadIniValue(call.Text(2), section, key);
   call.StoreResult(1, result);
+}
+
+}  // namespace
+
+void RegisterTextFileCommands(TCommandHandlers& handlers) {
+  handlers.Register(TCommandId::ReadFromTextFile, CmdReadFromTextFile);
+  handlers.Register(TCommandId::WriteToTextFile, CmdWriteToTextFile);
+  handlers.Register(TCommandId::GetIniFileSettings, CmdGetIniFileSettings);
 }
 
 }  // namespace setup

@@ -6,14 +6,13 @@
 
 namespace setup {
 
-class TCommandCall;
+class TCommandHandlers;
 struct TInterpreterContext;
 
-void CmdReadFromTextFile(TCommandCall& call);
-void CmdWriteToTextFile(TCommandCall& call);
-void CmdGetIniFileSettings(TCommandCall& call);
+// Read from Text File, Write to Text File and Get INI File Settings.
+void RegisterTextFileCommands(TCommandHandlers& handlers);
 
-// Closes the text file that "Read from Text File" keeps open, if any.
+// Closes the text file that Read from Text File keeps open, if any.
 void CloseTextFile(TInterpreterContext& context);
 
 // The value of `key` in `section` of an INI file (names compared ignoring letter case, blanks

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "setup/interpreter/test_support.h"
+#include "setup/interpreter/text_file_writer.h"
 
 namespace setup {
 namespace {
@@ -80,6 +81,41 @@ TEST(WriteToTextFile, AppendsOrInsertsAndClosesTheOpenFile) {
   EXPECT_EQ(ReadFile(path), "top\r\nfirst\r\nsecond\r\nlast\r\n");
   EXPECT_EQ(harness.Var("R"), "top|FALSE");
   EXPECT_EQ(ReadFile(harness.Temp.Path() + "new.txt"), "only\r\n");
+}
+
+// Lines are appended without reading the file again only while the file stands as the last write
+// left it; whatever else happened to it, the next write reads it as a list of lines and saves it
+// with CR LF after every line, as every write did before.
+TEST(WriteToTextFile, TheFileStaysAListOfLines) {
+  testing::TTempFolder folder;
+  const std::string path = folder.Path() + "lines.txt";
+  TTextFileWriter writer;
+  auto append = [&](const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << text;
+  };
+  writer.Write(path, "a", false);
+  writer.Write(path, "b", false);
+  EXPECT_EQ(ReadFile(path), "a\r\nb\r\n");
+  append("c\n");  // changed by someone else: read again
+  writer.Write(path, "d", false);
+  EXPECT_EQ(ReadFile(path), "a\r\nb\r\nc\r\nd\r\n");
+  writer.Write(path, "e\nf", false);  // a line break inside the text makes two lines once read
+  writer.Write(path, "g", false);
+  EXPECT_EQ(ReadFile(path), "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);  // unchanged text, other attributes
+  writer.Write(path, "h", false);
+  writer.Write(path, "top", true);
+  EXPECT_EQ(ReadFile(path), "top\r\na\r\nb\r\nc\r\nd\r\ne\r\nf\r\ng\r\nh\r\n");
+  std::filesystem::remove(path);
+  std::ofstream(path, std::ios::binary) << "x";  // another file of the same name
+  writer.Write(path, "y", false);
+  EXPECT_EQ(ReadFile(path), "x\r\ny\r\n");
+
+  // A first line that begins like a byte-order mark does not read back as written.
+  const std::string marked = folder.Path() + "marked.txt";
+  writer.Write(marked, "\xEF\xBB\xBFz", false);
+  writer.Write(marked, "w", false);
+  EXPECT_EQ(ReadFile(marked), "z\r\nw\r\n");
 }
 
 TEST(GetIniFileSettings, ReadsTheValueOfSectionAndKey) {

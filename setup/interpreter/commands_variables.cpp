@@ -13,17 +13,16 @@
 #include <random>
 #include <vector>
 
-#include "setup/interpreter/command_catalogue.h"
-#include "setup/interpreter/expression_evaluator.h"
+#include "setup/interpreter/command_call.h"
+#include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/number_text.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/script/expression_evaluator.h"
 
 namespace setup {
 namespace {
-
-constexpr const char* PersistMarker = "$DRAV$DRAV$";
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -98,14 +97,127 @@ std::size_t RootLength(const std::string& path) {
 
 }  // namespace
 
+std::string ReplaceText(const std::string& text, const std::string& search,
+                        const std::string& replacement, bool ignoreCase, bool replaceAll) {
+  if (search.empty()) return text;
+  const std::string haystack = ignoreCase ? LowerAscii(text) : text;
+  const std::string needle = ignoreCase ? LowerAscii(search) : search;
+  std::string result;
+  std::size_t position = 0;
+  while (true) {
+    const std::size_t found = haystack.find(needle, position);
+    if (found == std::string::npos) break;
+    result.append(text, position, found - position);
+    result += replacement;
+    position = found + needle.size();
+    if (!replaceAll) break;
+  }
+  result.append(text, position, std::string::npos);
+  return result;
+}
+
+std::string ExtractPathPart(const std::string& path, int mode) {
+  const std::size_t lastDelimiter = path.find_last_of("/\\:");
+  const std::size_t nameStart = lastDelimiter == std::string::npos ? 0 : lastDelimiter + 1;
+  const std::string name = path.substr(nameStart);
+  const std::size_t dot = name.rfind('.');
+  switch (mode) {
+    case 0:
+      return name;
+    case 1:
+      return dot == std::string::npos ? name : name.substr(0, dot);
+    case 2:
+      return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    case 3:
+      return path.substr(0, nameStart);
+    case 4: {
+      std::string folder = path.substr(0, nameStart);
+      const std::size_t root = RootLength(folder);
+      if (folder.size() <= root) return folder;
+      if (IsSeparator(folder.back())) folder.pop_back();
+      const std::size_t parent = folder.find_last_of("/\\:");
+      return parent == std::string::npos ? std::string() : folder.substr(0, parent + 1);
+    }
+    case 5: {
+      const std::size_t root = RootLength(path);
+      if (root == 0) return std::string();
+      std::string result = path.substr(0, root);
+      if (!IsSeparator(result.back())) result += path.find('/') != std::string::npos ? '/' : '\\';
+      return result;
+    }
+    case 6:
+      return ReduceDoubledBackslashes(path);
+    default:
+      return path;
+  }
+}
+
+std::optional<std::string> Calculate(int code, const std::string& operandA,
+                                     const std::string& operandB, TGenerator& generator) {
+  if (code < 0 || code > 15) return std::nullopt;
+  std::int64_t a = 0;
+  std::int64_t b = 0;
+  if (code != 11) {
+    const auto value = TryTextToInt64(operandA);
+    if (!value) return std::nullopt;
+    a = *value;
+  }
+  if (code <= 9 || code == 13) {
+    const auto value = TryTextToInt64(operandB);
+    if (!value) return std::nullopt;
+    b = *value;
+  }
+  const auto ua = static_cast<std::uint64_t>(a);
+  const auto ub = static_cast<std::uint64_t>(b);
+  auto number = [](std::uint64_t bits) { return std::to_string(static_cast<std::int64_t>(bits)); };
+  switch (code) {
+    case 0: return number(ua + ub);
+    case 1: return number(ua - ub);
+    case 2: return number(ua * ub);
+    case 3:
+    case 4:
+      if (b == 0 || (a == INT64_MIN && b == -1)) return std::nullopt;
+      return std::to_string(code == 3 ? a / b : a % b);
+    case 5: return number(ua & ub);
+    case 6: return number(ua | ub);
+    case 7: return number(ua ^ ub);
+    case 8: return number(b < 0 || b > 63 ? 0 : ua << b);
+    case 9: return number(b < 0 || b > 63 ? 0 : ua >> b);
+    case 10: return number(~ua);
+    case 11:
+      if (operandA.empty()) return std::nullopt;
+      return std::to_string(static_cast<unsigned char>(operandA[0]));
+    case 12: return std::string(1, static_cast<char>(ua & 0xFF));
+    case 13:
+      generator.A = static_cast<std::int32_t>(static_cast<std::uint32_t>(ua));
+      generator.C = static_cast<std::int32_t>(static_cast<std::uint32_t>(ub));
+      return number(ua + ub);
+    case 14:
+      generator.X = static_cast<std::int32_t>(static_cast<std::uint32_t>(ua));
+      return std::to_string(generator.X);
+    case 15: {
+      const std::uint32_t product = static_cast<std::uint32_t>(generator.A) *
+                                        static_cast<std::uint32_t>(generator.X) +
+                                    static_cast<std::uint32_t>(generator.C);
+      const auto t = static_cast<std::int32_t>(product);
+      generator.X = t % 32767;
+      if (a == 0) return std::nullopt;
+      return std::to_string(static_cast<std::int64_t>(t) % a);
+    }
+    default: return std::nullopt;
+  }
+}
+
+namespace {
+
 void CmdSetVariable(TCommandCall& call) {
   TInterpreterContext& context = call.Context();
   TVariableManager& variables = call.Variables();
   std::string name = call.Raw(1);
   bool persistent = false;
-  const std::size_t marker = name.find(PersistMarker);
+  const std::size_t marker = name.find(PersistentVariableMarker);
   if (marker != std::string::npos) {
-    persistent = name.substr(marker + std::string(PersistMarker).size()) == "TRUE";
+    persistent = name.substr(marker + std::string(PersistentVariableMarker).size()) == "TRUE";
     name.erase(marker);
   }
   if (const std::string referenced = VariableNameOf(name); !referenced.empty()) name = referenced;
@@ -146,25 +258,6 @@ void CmdConvertPath(TCommandCall& call) {
   call.StoreResult(1, variables.ExpandPath(variables.GetValue(call.VariableName(1))));
 }
 
-std::string ReplaceText(const std::string& text, const std::string& search,
-                        const std::string& replacement, bool ignoreCase, bool replaceAll) {
-  if (search.empty()) return text;
-  const std::string haystack = ignoreCase ? LowerAscii(text) : text;
-  const std::string needle = ignoreCase ? LowerAscii(search) : search;
-  std::string result;
-  std::size_t position = 0;
-  while (true) {
-    const std::size_t found = haystack.find(needle, position);
-    if (found == std::string::npos) break;
-    result.append(text, position, found - position);
-    result += replacement;
-    position = found + needle.size();
-    if (!replaceAll) break;
-  }
-  result.append(text, position, std::string::npos);
-  return result;
-}
-
 void CmdReplaceString(TCommandCall& call) {
   const std::string name = call.VariableName(1);
   const std::string value = TextToNewlineTokens(call.Variables().GetValue(name));
@@ -172,42 +265,6 @@ void CmdReplaceString(TCommandCall& call) {
   const std::string replacement = TextToNewlineTokens(call.Text(3));
   const std::string replaced = ReplaceText(value, search, replacement, call.Truth(4), call.Truth(5));
   call.StoreVariable(name, NewlineTokensToText(replaced), call.DefaultReason());
-}
-
-std::string ExtractPathPart(const std::string& path, int mode) {
-  const std::size_t lastDelimiter = path.find_last_of("/\\:");
-  const std::size_t nameStart = lastDelimiter == std::string::npos ? 0 : lastDelimiter + 1;
-  const std::string name = path.substr(nameStart);
-  const std::size_t dot = name.rfind('.');
-  switch (mode) {
-    case 0:
-      return name;
-    case 1:
-      return dot == std::string::npos ? name : name.substr(0, dot);
-    case 2:
-      return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    case 3:
-      return path.substr(0, nameStart);
-    case 4: {
-      std::string folder = path.substr(0, nameStart);
-      const std::size_t root = RootLength(folder);
-      if (folder.size() <= root) return folder;
-      if (IsSeparator(folder.back())) folder.pop_back();
-      const std::size_t parent = folder.find_last_of("/\\:");
-      return parent == std::string::npos ? std::string() : folder.substr(0, parent + 1);
-    }
-    case 5: {
-      const std::size_t root = RootLength(path);
-      if (root == 0) return std::string();
-      std::string result = path.substr(0, root);
-      if (!IsSeparator(result.back())) result += path.find('/') != std::string::npos ? '/' : '\\';
-      return result;
-    }
-    case 6:
-      return ReduceDoubledBackslashes(path);
-    default:
-      return path;
-  }
 }
 
 void CmdExtractPath(TCommandCall& call) {
@@ -273,62 +330,6 @@ void CmdParseString(TCommandCall& call) {
   call.StoreResult(4, right);
 }
 
-std::optional<std::string> Calculate(int code, const std::string& operandA,
-                                     const std::string& operandB, TGenerator& generator) {
-  if (code < 0 || code > 15) return std::nullopt;
-  std::int64_t a = 0;
-  std::int64_t b = 0;
-  if (code != 11) {
-    const auto value = TryTextToInt64(operandA);
-    if (!value) return std::nullopt;
-    a = *value;
-  }
-  if (code <= 9 || code == 13) {
-    const auto value = TryTextToInt64(operandB);
-    if (!value) return std::nullopt;
-    b = *value;
-  }
-  const auto ua = static_cast<std::uint64_t>(a);
-  const auto ub = static_cast<std::uint64_t>(b);
-  auto number = [](std::uint64_t bits) { return std::to_string(static_cast<std::int64_t>(bits)); };
-  switch (code) {
-    case 0: return number(ua + ub);
-    case 1: return number(ua - ub);
-    case 2: return number(ua * ub);
-    case 3:
-    case 4:
-      if (b == 0 || (a == INT64_MIN && b == -1)) return std::nullopt;
-      return std::to_string(code == 3 ? a / b : a % b);
-    case 5: return number(ua & ub);
-    case 6: return number(ua | ub);
-    case 7: return number(ua ^ ub);
-    case 8: return number(b < 0 || b > 63 ? 0 : ua << b);
-    case 9: return number(b < 0 || b > 63 ? 0 : ua >> b);
-    case 10: return number(~ua);
-    case 11:
-      if (operandA.empty()) return std::nullopt;
-      return std::to_string(static_cast<unsigned char>(operandA[0]));
-    case 12: return std::string(1, static_cast<char>(ua & 0xFF));
-    case 13:
-      generator.A = static_cast<std::int32_t>(static_cast<std::uint32_t>(ua));
-      generator.C = static_cast<std::int32_t>(static_cast<std::uint32_t>(ub));
-      return number(ua + ub);
-    case 14:
-      generator.X = static_cast<std::int32_t>(static_cast<std::uint32_t>(ua));
-      return std::to_string(generator.X);
-    case 15: {
-      const std::uint32_t product = static_cast<std::uint32_t>(generator.A) *
-                                        static_cast<std::uint32_t>(generator.X) +
-                                    static_cast<std::uint32_t>(generator.C);
-      const auto t = static_cast<std::int32_t>(product);
-      generator.X = t % 32767;
-      if (a == 0) return std::nullopt;
-      return std::to_string(static_cast<std::int64_t>(t) % a);
-    }
-    default: return std::nullopt;
-  }
-}
-
 void CmdMathematics(TCommandCall& call) {
   const std::string name = call.VariableName(4);
   TVariableManager& variables = call.Variables();
@@ -389,7 +390,23 @@ void CmdEvaluateExpression(TCommandCall& call) {
   if (!name.empty() && !variables.Exists(name)) {
     variables.DefineVariable(UpperText(name), std::string(), call.DefaultReason());
   }
-  call.StoreResult(2, EvaluateExpression(variables.ExpandQuoted(call.Raw(1))));
+  call.StoreResult(2, EvaluateExpression(call.Text(1)));
+}
+
+}  // namespace
+
+void RegisterVariableCommands(TCommandHandlers& handlers) {
+  handlers.Register(TCommandId::SetVariable, CmdSetVariable);
+  handlers.Register(TCommandId::LocalizationVariable, CmdLocalizationVariable);
+  handlers.Register(TCommandId::ConvertCase, CmdConvertCase);
+  handlers.Register(TCommandId::ConvertPath, CmdConvertPath);
+  handlers.Register(TCommandId::ReplaceString, CmdReplaceString);
+  handlers.Register(TCommandId::ExtractPath, CmdExtractPath);
+  handlers.Register(TCommandId::ParseString, CmdParseString);
+  handlers.Register(TCommandId::Mathematics, CmdMathematics);
+  handlers.Register(TCommandId::GetEnvironment, CmdGetEnvironment);
+  handlers.Register(TCommandId::GetTemporaryFile, CmdGetTemporaryFile);
+  handlers.Register(TCommandId::EvaluateExpression, CmdEvaluateExpression);
 }
 
 }  // namespace setup

@@ -8,32 +8,25 @@
 
 namespace setup {
 
-class TCommandCall;
+class TCommandHandlers;
 
-void CmdSetVariable(TCommandCall& call);
-void CmdLocalizationVariable(TCommandCall& call);
-void CmdConvertCase(TCommandCall& call);
-void CmdConvertPath(TCommandCall& call);
-void CmdReplaceString(TCommandCall& call);
-void CmdExtractPath(TCommandCall& call);
-void CmdParseString(TCommandCall& call);
-void CmdMathematics(TCommandCall& call);
-void CmdGetEnvironment(TCommandCall& call);
-void CmdGetTemporaryFile(TCommandCall& call);
-void CmdEvaluateExpression(TCommandCall& call);
+// Set Variable, Localization Variable, Convert Case, Convert Path, Replace String,
+// Extract Path, Parse String, Mathematics, Get Environment, Get Temporary File and
+// Evaluate Expression.
+void RegisterVariableCommands(TCommandHandlers& handlers);
 
-// The pieces of a path that "Extract Path" gives for `mode` (see the command); "/" and "\" both
+// The pieces of a path that Extract Path gives for `mode` (see the command); "/" and "\" both
 // separate folders. Modes outside 0 .. 6 return the path unchanged.
 std::string ExtractPathPart(const std::string& path, int mode);
 
-// State of the "Mathematics" pseudo-random generator.
+// State of the Mathematics pseudo-random generator.
 struct TGenerator {
   std::int32_t A = 0;
   std::int32_t C = 0;
   std::int32_t X = 0;
 };
 
-// The result of "Mathematics" operation `code` on the operand texts; nothing when the
+// The result of Mathematics operation `code` on the operand texts; nothing when the
 // computation fails (an operand that is not a number, division by zero, an unknown code).
 std::optional<std::string> Calculate(int code, const std::string& operandA,
                                      const std::string& operandB, TGenerator& generator);

@@ -29,9 +29,22 @@ TEST(SetVariable, PersistenceMarkerAddsTheNameOnce) {
 
 TEST(SetVariable, AbortAndTimeOutHaveSideEffects) {
   TInterpreterHarness harness;
-  harness.Run({Set("abort", "TRUE"), Set("DRAV_TIMEOUT", "25")});
+  harness.Run({Set("abort", "TRUE"), Set("AFTER", "$ABORT$")});
   EXPECT_EQ(harness.Var("DRAV_IsCancelled"), "TRUE");
-  EXPECT_EQ(harness.Var("ABORT"), "TRUE");
+  // The interpreter mirrors the cancel request into ABORT before the next command.
+  EXPECT_EQ(harness.Var("AFTER"), "TRUE");
+
+  const struct {
+    const char* Value;
+    int TimeOut;
+  } timeOuts[] = {{"25", 25}, {"abc", 10}, {"", 10}, {"-3", -3}};
+  for (const auto& c : timeOuts) {
+    TInterpreterHarness run;
+    run.RunHandlers({Set("DRAV_TIMEOUT", "99"), Set("drav_timeout", c.Value)}, [&](TInterpreterContext& context) {
+      EXPECT_EQ(context.EngineTimeout, c.TimeOut) << c.Value;
+    });
+    EXPECT_EQ(run.Var("DRAV_TIMEOUT"), c.Value);
+  }
 }
 
 TEST(SetVariable, SilentRunKeepsCommandLineValues) {
@@ -105,18 +118,22 @@ TEST(Mathematics, EveryOperationCode) {
   }
 }
 
+// Seeding with a = 1103515245, c = 12345 and x = 1, the next value is t = 1103527590, x becomes
+// 564 and the result with A = 100 is 90. Seeding a = 1, c = 0 then shows x: t = x = 564.
 TEST(Mathematics, GeneratorSequence) {
   TInterpreterHarness harness;
   harness.Run({{"Mathematics", {"1103515245", "12345", "13", "SEEDED"}},
                {"Mathematics", {"1", "", "14", "X"}},
                {"Mathematics", {"100", "", "15", "FIRST"}},
-               {"Mathematics", {"1000000", "", "15", "SECOND"}}});
+               {"Mathematics", {"2000000000", "", "13", "RESEEDED"}},
+               {"Mathematics", {"1", "0", "13", "IDENTITY"}},
+               {"Mathematics", {"1000000", "", "15", "NEXTX"}}});
   EXPECT_EQ(harness.Var("SEEDED"), "1103527590");
   EXPECT_EQ(harness.Var("X"), "1");
   EXPECT_EQ(harness.Var("FIRST"), "90");
-  // x is now 1103527590 mod 32767 = 564: t = 1103515245 * 564 + 12345 in 32 bits.
-  const auto t = static_cast<std::int32_t>(1103515245u * 564u + 12345u);
-  EXPECT_EQ(harness.Var("SECOND"), std::to_string(t % 1000000));
+  EXPECT_EQ(harness.Var("RESEEDED"), "");  // B is missing: no number, nothing seeded
+  EXPECT_EQ(harness.Var("IDENTITY"), "1");
+  EXPECT_EQ(harness.Var("NEXTX"), "564");
 }
 
 TEST(Mathematics, ResultVariableIsDefinedEvenWhenTheComputationFails) {

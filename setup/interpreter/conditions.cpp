@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/number_text.h"
 #include "setup/runtime/variable_manager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The conditions of "If" and "Else If" and the version comparison they use.
+// The conditions of If and Else If and the version comparison they use.
 
 #include <string>
 
@@ -17,7 +17,7 @@ bool CompareVersion(const std::string& left, const std::string& right);
 // operands count as integers when both convert to 32-bit integers. Any other code is false.
 bool CompareOperands(const std::string& code, const std::string& left, const std::string& right);
 
-// Evaluates the condition of the "If" or "Else If" at `index`: parameters left operand, operator
+// Evaluates the condition of the If or Else If at `index`: parameters left operand, operator
 // code, right operand, negation flag.
 bool EvaluateCondition(TInterpreterContext& context, int index);
 

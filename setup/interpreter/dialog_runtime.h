@@ -1,7 +1,7 @@
 #pragma once
 
 // What the interpreter asks of the wizard dialog runtime: the author's dialogs, preloaded by the
-// bootstrap under their keys (the zero-based index of their "Display Dialog" command in decimal),
+// bootstrap under their keys (the zero-based index of their Display Dialog command in decimal),
 // bound to the variables, shown modally or modelessly, and fed with progress. The Qt runtime and
 // the headless one (headless_dialog_runtime.h) implement it. Every call is made on the
 // user-interface thread.

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/number_text.h"
 #include "setup/platform/headless_user_interface.h"
 #include "setup/runtime/setup_error.h"

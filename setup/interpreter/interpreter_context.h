@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "setup/interpreter/script_model.h"
 #include "setup/interpreter/text_file_reader.h"
+#include "setup/interpreter/text_file_writer.h"
+#include "setup/script/script_model.h"
 
 namespace setup {
 
@@ -43,7 +44,7 @@ struct TInterpreterServices {
   ICacheRoots& Cache;
   IRegistry& Registry;
   ISystemRestart& Restart;
-  // Names of the variables saved with the product state; "Set Variable" appends to it and the
+  // Names of the variables saved with the product state; Set Variable appends to it and the
   // engine cache reads it (and fills it when it loads a saved state).
   std::vector<std::string>& PersistentVariableNames;
   // The deferred-property list: alternating lines property name, value. The start-up appends
@@ -66,7 +67,7 @@ struct TInterpreterContext {
   std::string CurrentName;
   bool SkipToBranch = false;
   bool SkipToEnd = false;
-  // Index of an "Else If" that the branch scan stopped at: it is evaluated, not a branch end.
+  // Index of an Else If that the branch scan stopped at: it is evaluated, not a branch end.
   int ElseIfToEvaluate = -1;
   bool WizardMode = false;
   int WizardDirection = 1;
@@ -81,12 +82,14 @@ struct TInterpreterContext {
   std::string DialogToUnbind;
   // Window of the modeless dialog shown (0 when none); mirrored in WINDOWHANDLE.
   std::uintptr_t ModelessWindow = 0;
-  // True while "System Tray" keeps the dialog window hidden.
+  // True while System Tray keeps the dialog window hidden.
   bool TrayHidden = false;
 
-  // The one text file "Read from Text File" keeps open.
+  // The one text file Read from Text File keeps open.
   TTextFileReader OpenTextFile;
-  // State of the "Mathematics" generator.
+  // Write to Text File's memory of the file it wrote last.
+  TTextFileWriter TextFileWriter;
+  // State of the Mathematics generator.
   std::int32_t GeneratorA = 0;
   std::int32_t GeneratorC = 0;
   std::int32_t GeneratorX = 0;

@@ -5,13 +5,13 @@
 #include <fstream>
 #include <system_error>
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/interpreter_context.h"
-#include "setup/interpreter/translation_tables.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/script/translation_tables.h"
 
 namespace setup {
 namespace {

@@ -6,19 +6,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "setup/interpreter/cache_root_provider.h"
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
+#include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/commands_ending.h"
 #include "setup/interpreter/commands_text_files.h"
 #include "setup/interpreter/conditions.h"
 #include "setup/interpreter/dialog_runtime.h"
-#include "setup/interpreter/expression_evaluator.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/language_choice.h"
-#include "setup/interpreter/script_validation.h"
 #include "setup/platform/host_window.h"
 #include "setup/platform/message_pump.h"
 #include "setup/platform/registry_store.h"
@@ -30,6 +30,8 @@
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/script/expression_evaluator.h"
+#include "setup/script/script_validation.h"
 
 namespace setup {
 namespace {
@@ -80,9 +82,9 @@ private:
 
   bool IsActive(int index) const {
     const TScriptCommand& command = FScript.Command(index);
-    return !command.FDisabled && command.FName != "Ignore";
+    return !command.FDisabled && command.FId != TCommandId::Ignore;
   }
-  const std::string& NameAt(int index) const { return FScript.Command(index).FName; }
+  TCommandId IdAt(int index) const { return FScript.Command(index).FId; }
   int Count() const { return FScript.CommandCount(); }
   bool Silent() const { return FServices.State.Silent.load(); }
   std::string RevisionCode() const {
@@ -101,6 +103,23 @@ private:
   std::string FDatabasePath;
   const ScriptInterpreter::TContinueCallback& FCanContinue;
   bool FPatchExists = false;
+  std::time_t FDateTimeSecond = 0;
+  std::string FDate;
+  std::string FTime;
+
+  // The engine cache's root and, in cache mode 3, the installed copy's program path, as
+  // UpdateCacheVariables found them last and the values they were found for. They come from the
+  // registry store, so they are looked up again when ALLUSERS, OVERRIDECACHE, the revision code or
+  // TITLE change, and after a command that may have written the registry store.
+  struct TCacheLookup {
+    bool Valid = false;
+    bool AllUsers = false;
+    std::string OverrideCache;
+    std::string RevisionCode;
+    std::string Title;
+    std::string UninstallLink;
+    std::string EngineCache;
+  } FCacheLookup;
 };
 
 TRunResult TRun::Execute() {
@@ -126,10 +145,8 @@ TValidationResult TRun::Validate() {
   WriteSetupLog("    <Variables>");
   WriteSetupLog("    </Variables>");
   WriteSetupLog("    <CompileScript>");
-  const TScriptLists& lists = FScript.Lists();
-  const TValidationResult validation =
-      ValidateScript(lists.FCommandNames, lists.FCommandIds, lists.FFlags, lists.FParameterBlock,
-                     FVariables, FScript.LabelTable(), CheckExpressionSyntax);
+  TStringList labels;
+  const TValidationResult validation = ValidateScript(FScript, FVariables, labels, CheckExpressionSyntax);
   if (!validation.Ok()) return validation;
   WriteSetupLog("    </CompileScript>");
   FVariables.Clear();
@@ -241,34 +258,53 @@ void TRun::ReReadSettings() {
   if (!FServices.Cache.ApplyOverrideCache(FVariables.GetValue("OVERRIDECACHE"))) {
     FVariables.SetVariable("OVERRIDECACHE", std::string(), kReasonFailedCacheOverride);
   }
-  FVariables.SetVariable("DATE", FServices.Facts.ShortDate(), kReasonInitialization);
-  FVariables.SetVariable("TIME", FServices.Facts.LongTime(), kReasonInitialization);
+  // The date and the time change once a second at most: they are formatted again when the second
+  // has changed.
+  const std::time_t now = std::time(nullptr);
+  if (FDateTimeSecond != now || FDate.empty()) {
+    FDateTimeSecond = now;
+    FDate = FServices.Facts.ShortDate();
+    FTime = FServices.Facts.LongTime();
+  }
+  FVariables.SetVariable("DATE", FDate, kReasonInitialization);
+  FVariables.SetVariable("TIME", FTime, kReasonInitialization);
 }
 
 void TRun::UpdateCacheVariables() {
   const bool allUsers = TextToBool(FVariables.GetValue("ALLUSERS"));
-  if (FScript.Lists().CacheModeValue() == 3) {
-    const THive hive = allUsers ? THive::LocalMachine : THive::CurrentUser;
-    std::string link = FServices.Registry
-                           .ReadString(hive, UninstallKey + FVariables.GetValue("TITLE"),
-                                       "UninstallString")
-                           .value_or(std::string());
-    // The program path stands between the first pair of double quotes; a value without quotes
-    // is taken whole.
-    const std::size_t open = link.find('"');
-    if (open != std::string::npos) link.erase(0, open + 1);
-    const std::size_t close = link.find('"');
-    if (close != std::string::npos) link.erase(close);
-    const std::size_t slash = link.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : link.substr(0, slash + 1);
-    FVariables.SetVariable("UNINSTALLLINK", link, kReasonInitialization);
-    FVariables.SetVariable("ENGINECACHE", folder, kReasonInitialization);
-  } else {
-    const std::string cache = FServices.Cache.CacheRoot(allUsers) + RevisionCode() + "/";
-    const std::string executable = fs::path(FServices.State.ExecutablePath).filename().string();
-    FVariables.SetVariable("UNINSTALLLINK", cache + executable, kReasonInitialization);
-    FVariables.SetVariable("ENGINECACHE", cache, kReasonInitialization);
+  const bool installedCopy = FScript.Lists().CacheModeValue() == 3;
+  const std::string overrideCache = FVariables.GetValue("OVERRIDECACHE");
+  const std::string revision = RevisionCode();
+  const std::string title = installedCopy ? FVariables.GetValue("TITLE") : std::string();
+  TCacheLookup& lookup = FCacheLookup;
+  if (!lookup.Valid || lookup.AllUsers != allUsers || lookup.OverrideCache != overrideCache ||
+      lookup.RevisionCode != revision || lookup.Title != title) {
+    if (installedCopy) {
+      const THive hive = allUsers ? THive::LocalMachine : THive::CurrentUser;
+      std::string link =
+          FServices.Registry.ReadString(hive, UninstallKey + title, "UninstallString").value_or(std::string());
+      // The program path stands between the first pair of double quotes; a value without quotes
+      // is taken whole.
+      const std::size_t open = link.find('"');
+      if (open != std::string::npos) link.erase(0, open + 1);
+      const std::size_t close = link.find('"');
+      if (close != std::string::npos) link.erase(close);
+      const std::size_t slash = link.find_last_of("/\\");
+      lookup.EngineCache = slash == std::string::npos ? std::string() : link.substr(0, slash + 1);
+      lookup.UninstallLink = link;
+    } else {
+      lookup.EngineCache = FServices.Cache.CacheRoot(allUsers) + revision + "/";
+      lookup.UninstallLink =
+          lookup.EngineCache + fs::path(FServices.State.ExecutablePath).filename().string();
+    }
+    lookup.Valid = true;
+    lookup.AllUsers = allUsers;
+    lookup.OverrideCache = overrideCache;
+    lookup.RevisionCode = revision;
+    lookup.Title = title;
   }
+  FVariables.SetVariable("UNINSTALLLINK", lookup.UninstallLink, kReasonInitialization);
+  FVariables.SetVariable("ENGINECACHE", lookup.EngineCache, kReasonInitialization);
 }
 
 void TRun::ChooseNextCommand() {
@@ -294,23 +330,23 @@ void TRun::ScanToBranch() {
     ++FContext.Counter;
     const int index = FContext.Counter - 1;
     if (!IsActive(index)) continue;
-    const std::string& name = NameAt(index);
-    if (name == "If" || name == "Wizard Loop") {
+    const TCommandId id = IdAt(index);
+    if (id == TCommandId::If || id == TCommandId::WizardLoop) {
       ++depth;
       continue;
     }
-    if (name == "End") {
+    if (id == TCommandId::End) {
       --depth;
       if (depth >= 0) continue;
-      --FContext.Counter;  // this "End" is taken next and does nothing
+      --FContext.Counter;  // this End is taken next and does nothing
       return;
     }
-    if ((name == "Else" || name == "Else If") && depth <= 0) {
-      if (name == "Else If") {
-        --FContext.Counter;  // this "Else If" is taken next and evaluated
+    if ((id == TCommandId::Else || id == TCommandId::ElseIf) && depth <= 0) {
+      if (id == TCommandId::ElseIf) {
+        --FContext.Counter;  // this Else If is taken next and evaluated
         FContext.ElseIfToEvaluate = index;
       }
-      return;  // after an "Else" the else branch runs
+      return;  // after an Else the else branch runs
     }
   }
 }
@@ -322,13 +358,13 @@ void TRun::ScanToEnd() {
     ++FContext.Counter;
     const int index = FContext.Counter - 1;
     if (!IsActive(index)) continue;
-    const std::string& name = NameAt(index);
-    if (name == "If" || name == "Wizard Loop") {
+    const TCommandId id = IdAt(index);
+    if (id == TCommandId::If || id == TCommandId::WizardLoop) {
       ++depth;
-    } else if (name == "End") {
+    } else if (id == TCommandId::End) {
       --depth;
       if (depth < 0) {
-        --FContext.Counter;  // the chain's "End" is taken next
+        --FContext.Counter;  // the chain's End is taken next
         return;
       }
     }
@@ -339,14 +375,14 @@ void TRun::MoveToWizardEnd() {
   while (FContext.Counter < Count()) {
     ++FContext.Counter;
     const int index = FContext.Counter - 1;
-    if (IsActive(index) && NameAt(index) == "End") break;
+    if (IsActive(index) && IdAt(index) == TCommandId::End) break;
   }
   FContext.WizardMode = false;
 }
 
 void TRun::WizardStep() {
   if (FContext.WizardDirection == 0) {
-    // Leaving the loop: its "End" is the command taken.
+    // Leaving the loop: its End is the command taken.
     MoveToWizardEnd();
     return;
   }
@@ -359,55 +395,66 @@ void TRun::WizardStep() {
     }
     const int index = FContext.Counter - 1;
     if (!IsActive(index)) continue;
-    const std::string& name = NameAt(index);
-    if (name == "Display Dialog") return;
-    if (name == "End") {
+    const TCommandId id = IdAt(index);
+    if (id == TCommandId::DisplayDialog) return;
+    if (id == TCommandId::End) {
       FContext.WizardMode = false;
       return;
     }
-    if (name == "Wizard Loop") {
-      // Back from the first page: the loop is left at its "End".
+    if (id == TCommandId::WizardLoop) {
+      // Back from the first page: the loop is left at its End.
       MoveToWizardEnd();
       return;
     }
   }
 }
 
+// The block commands first, then plug-in commands, then the built-in commands by their handlers.
 void TRun::Dispatch(int index) {
-  const std::string& name = NameAt(index);
-  if (name == "If") {
-    if (!EvaluateCondition(FContext, index)) FContext.SkipToBranch = true;
-    return;
-  }
-  if (name == "Else If") {
-    if (FContext.ElseIfToEvaluate == index) {
-      FContext.ElseIfToEvaluate = -1;
+  const TScriptCommand& command = FScript.Command(index);
+  switch (command.FId) {
+    case TCommandId::If:
       if (!EvaluateCondition(FContext, index)) FContext.SkipToBranch = true;
-    } else {
+      return;
+    case TCommandId::ElseIf:
+      // Reached by the branch scan it is evaluated; reached by running a branch it ends that branch.
+      if (FContext.ElseIfToEvaluate == index) {
+        FContext.ElseIfToEvaluate = -1;
+        if (!EvaluateCondition(FContext, index)) FContext.SkipToBranch = true;
+      } else {
+        FContext.SkipToEnd = true;
+      }
+      return;
+    case TCommandId::Else:
       FContext.SkipToEnd = true;
-    }
-    return;
+      return;
+    case TCommandId::WizardLoop:
+      FContext.WizardMode = true;
+      FContext.WizardDirection = 1;
+      return;
+    case TCommandId::End:
+      return;
+    default:
+      break;
   }
-  if (name == "Else") {
-    FContext.SkipToEnd = true;
-    return;
-  }
-  if (name == "Wizard Loop") {
-    FContext.WizardMode = true;
-    FContext.WizardDirection = 1;
-    return;
-  }
-  if (name == "End") return;
-  if (FScript.IsPluginCommand(name)) {
+  if (FScript.IsPluginCommand(command.FName)) {
+    FCacheLookup.Valid = false;  // a plug-in may change anything
     if (FServices.RunPlugin) {
       TCommandCall call(FContext, index, nullptr);
       FServices.RunPlugin(call);
     }
     return;
   }
-  if (const TCommandEntry* entry = FindCommand(name)) {
-    TCommandCall call(FContext, index, entry);
-    entry->Handler(call);
+  if (command.FId == TCommandId::None) return;  // names that are not commands do nothing
+  RunBuiltInCommand(FContext, index);
+  switch (CommandSchema(command.FId).Family) {
+    case TCommandFamily::ApplyingChanges:
+    case TCommandFamily::Programs:
+    case TCommandFamily::PlatformServices:
+      FCacheLookup.Valid = false;  // these may have written the registry store
+      break;
+    default:
+      break;
   }
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
 // The interpreter: runs the setup script from its first command to its last on the
-// user-interface thread. A program counter walks the flat command list; "If" / "Else If" / "Else"
-// / "End" blocks are entered by evaluating a condition and left by scanning forward, labels are
-// jump targets, and a "Wizard Loop" moves forward and backward between dialogs. Each command's
-// work is in the command catalogue (command_catalogue.h).
+// user-interface thread. A program counter walks the flat command list; If / Else If / Else
+// / End blocks are entered by evaluating a condition and left by scanning forward, labels are
+// jump targets, and a Wizard Loop moves forward and backward between dialogs. Each command's
+// work is in its handler (command_handlers.h), its parameters are read by the rules of its row in
+// the command schema (setup/script/command_schema.h).
 
 #include <functional>
 #include <string>
@@ -38,7 +39,7 @@ public:
 
   // Runs `script`. `databasePath` is the installer database in the support folder
   // ("<support folder><base name>.msi"). Every service must outlive the call; the dialogs must
-  // have been loaded (IDialogRuntime::LoadDialog) for every enabled "Display Dialog".
+  // have been loaded (IDialogRuntime::LoadDialog) for every enabled Display Dialog.
   //
   // Writes the setup-log tags of the run, validates (failure: nothing else happens, the result
   // is ValidationFailed with exit code 314), defines the predefined variables, chooses the

@@ -8,8 +8,8 @@
 
 #include "setup/interpreter/commands_ending.h"
 #include "setup/interpreter/test_support.h"
-#include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_error.h"
+#include "setup/runtime/setup_log.h"
 
 namespace setup {
 namespace {
@@ -366,6 +366,27 @@ TEST(ScriptInterpreterStartUp, CacheMode3TakesTheInstalledCopysUninstallPath) {
   }
 }
 
+// The cache root comes from the registry store: the main loop asks for it again only when what it
+// depends on changes, or after a command that may have written the store.
+TEST(ScriptInterpreterStartUp, CacheRootIsLookedUpAgainOnlyWhenItsSourcesChange) {
+  TInterpreterHarness harness;
+  std::vector<TCommandSpec> commands;
+  for (int i = 0; i < 50; ++i) commands.push_back(Set("N" + std::to_string(i), "x"));
+  harness.Run(commands);
+  EXPECT_EQ(harness.Cache.CacheRootCalls, 1);
+
+  TInterpreterHarness changes;
+  TScriptLists lists = testing::BuildScriptLists(
+      {Set("A", "1"), Set("ALLUSERS", "TRUE"), Set("MACHINE", "$ENGINECACHE$"), Set("B", "2"),
+       Set("OVERRIDECACHE", "/elsewhere/"), Set("ELSEWHERE", "$ENGINECACHE$"), {"MyPlugin", {}}, Set("C", "3")});
+  lists.FPluginCommands = {"MyPlugin"};
+  changes.RunLists(lists);
+  EXPECT_EQ(changes.Var("MACHINE"), changes.Cache.Root + "all/{REV00000-0000-0000-0000-000000000001}/");
+  EXPECT_EQ(changes.Var("ELSEWHERE"), "/elsewhere/{REV00000-0000-0000-0000-000000000001}/");
+  // At the start, after ALLUSERS, after OVERRIDECACHE and after the plug-in command.
+  EXPECT_EQ(changes.Cache.CacheRootCalls, 4);
+}
+
 TEST(ScriptInterpreterStartUp, DeletesTheResumeEntry) {
   TInterpreterHarness harness;
   harness.Registry->WriteValue(THive::CurrentUser, RunOnceKey, "1234ABCD",
@@ -406,7 +427,7 @@ TEST(ScriptInterpreterLoop, ContinueCallbackEndsTheRun) {
 TEST(ScriptInterpreterLoop, UnknownAndPluginNamesDoNothingWithoutAHost) {
   TInterpreterHarness harness;
   TScriptLists lists = testing::BuildScriptLists(
-      {{"Write Registry", {"x"}}, {"MyPlugin", {"y"}}, {"set variable", {"A", "1"}}, Set("B", "2")});
+      {{"Frobnicate", {"x"}}, {"MyPlugin", {"y"}}, {"set variable", {"A", "1"}}, Set("B", "2")});
   lists.FPluginCommands = {"MyPlugin"};
   harness.RunLists(lists);
   EXPECT_EQ(harness.Var("A"), "");

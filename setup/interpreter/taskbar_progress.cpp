@@ -1,6 +1,6 @@
 #include "setup/interpreter/taskbar_progress.h"
 
-#include "setup/interpreter/command_catalogue.h"
+#include "setup/interpreter/command_call.h"
 #include "setup/platform/host_window.h"
 #include "setup/runtime/variable_manager.h"
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "setup/interpreter/command_handlers.h"
 #include "setup/runtime/setup_log.h"
 
 namespace setup::testing {
@@ -91,6 +92,7 @@ void TFakeCache::DefineBootstrapVariables(const std::string&) {
 }
 
 std::string TFakeCache::CacheRoot(bool allUsers) {
+  ++CacheRootCalls;
   const std::string override = FVariables.GetValue("OVERRIDECACHE");
   if (!override.empty()) return override;
   return Root + (allUsers ? "all/" : "user/");
@@ -137,8 +139,21 @@ TRunResult TInterpreterHarness::RunLists(TScriptLists lists, const std::vector<s
   Script = std::make_unique<TSetupScript>(std::move(lists));
   const TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
                                       Host,      Taskbar, Pump,     Cache,         *Registry,
-                                      Restart,   PersistentNames, DeferredProperties};
+                                      Restart,   PersistentNames, DeferredProperties, RunPlugin};
   return ScriptInterpreter::Run(*Script, DatabasePath, services, Continue);
+}
+
+void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
+                                      const std::function<void(TInterpreterContext&)>& inspect) {
+  THeadlessUserInterface userInterface({}, FOutput);
+  THeadlessDialogRuntime dialogs(userInterface, Variables, State);
+  Script = std::make_unique<TSetupScript>(BuildScriptLists(commands));
+  const TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
+                                      Host,      Taskbar, Pump,     Cache,         *Registry,
+                                      Restart,   PersistentNames, DeferredProperties};
+  TInterpreterContext context(*Script, services);
+  for (int index = 0; index < Script->CommandCount(); ++index) RunBuiltInCommand(context, index);
+  inspect(context);
 }
 
 }  // namespace setup::testing

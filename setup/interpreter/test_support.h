@@ -106,6 +106,7 @@ public:
   std::string FailingOverride = "/cannot/";
   std::string Maintenance = "FALSE";
   bool LoadedState = false;
+  int CacheRootCalls = 0;
 };
 
 class TFakeRestart : public ISystemRestart {
@@ -128,6 +129,10 @@ public:
   TRunResult Run(const std::vector<TCommandSpec>& commands,
                  const std::vector<std::string>& answers = {});
   TRunResult RunLists(TScriptLists lists, const std::vector<std::string>& answers = {});
+  // Runs the built-in commands one after the other through their handlers, outside the
+  // interpreter's loop and without its start-up, then hands the run's state to `inspect`.
+  void RunHandlers(const std::vector<TCommandSpec>& commands,
+                   const std::function<void(TInterpreterContext&)>& inspect);
 
   std::string Var(const std::string& name) const { return Variables.GetValue(name); }
   // What the headless user interface wrote.
@@ -147,6 +152,7 @@ public:
   std::vector<std::string> DeferredProperties;
   std::string DatabasePath;
   ScriptInterpreter::TContinueCallback Continue;
+  TPluginRunner RunPlugin;
   // Called with the dialog runtime before the run (to load dialogs); by default every enabled
   // "Display Dialog" is loaded under its index, named after its first parameter.
   std::function<void(IDialogRuntime&, const TScriptLists&)> LoadDialogs;

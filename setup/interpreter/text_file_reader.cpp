@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "setup/interpreter/translation_tables.h"
+#include "setup/script/translation_tables.h"
 
 namespace setup {
 

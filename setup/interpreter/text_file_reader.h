@@ -6,7 +6,7 @@
 
 namespace setup {
 
-// A text file open for reading line by line, as "Read from Text File" keeps it. The file is read
+// A text file open for reading line by line, as Read from Text File keeps it. The file is read
 // and decoded when it is opened (byte-order mark, else the process code page; lines end at CR LF,
 // LF or CR).
 class TTextFileReader {

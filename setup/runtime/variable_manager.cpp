@@ -172,36 +172,74 @@ std::size_t TVariableManager::Count() const {
   return FMap.size();
 }
 
-// Scans for "$" from a search position. A found reference is replaced by its value and the scan
-// stays where the reference began, so that references inside the value are expanded too; a missing
-// name moves the scan to its closing "$", which may open the next reference.
+// Scans for "$" and replaces each reference to an existing variable by its value; the scan then
+// continues at the start of the inserted value, so that references inside it are expanded too, and
+// a "$" inserted by a value can pair with a "$" of the text after it. A missing name moves the scan
+// to its closing "$", which may open the next reference.
 //
-// Cycle rule: every inserted value is remembered as a region of the result together with the name
-// it was inserted for. Regions nest, because the scan only moves forward. A reference that begins
-// inside regions inserted for the same name (ignoring case) is a cycle: it is treated like a
-// missing name and stays in the text as it is. Expansion depth is thereby bounded by the number of
-// distinct names.
+// The text still to scan is a stack of frames: the input at the bottom, and above it the values
+// inserted and not yet scanned through, innermost on top; the result grows at its end only, so the
+// expansion takes time in proportion to the text it produces.
+//
+// Cycle rule: each frame carries the names it was inserted for: its own, and those of the frames
+// that the reference which inserted it ran past the end of (a value that ends inside a reference is
+// continued by the value inserted for that reference). A reference that begins inside frames
+// inserted for the same name (ignoring case) is a cycle: it is treated like a missing name and
+// stays in the text as it is. Expansion depth is thereby bounded by the number of distinct names.
 std::string TVariableManager::ExpandWith(const std::string& text, bool quoted) const {
-  std::string result = text;
-  if (result.find('$') == std::string::npos) return result;
+  if (text.find('$') == std::string::npos) return text;
 
-  struct TRegion {
-    std::size_t End;  // one past the region's last character
-    std::string Name;
+  struct TFrame {
+    std::string Value;  // the inserted value; unused by the input frame
+    std::size_t Position = 0;
+    bool Input = false;
+    std::vector<std::string> Names;
   };
-  std::vector<TRegion> regions;  // innermost last
-  std::size_t position = 0;
+  std::vector<TFrame> frames;
+  frames.push_back({std::string(), 0, true, {}});
+  auto textOf = [&text](const TFrame& frame) -> const std::string& { return frame.Input ? text : frame.Value; };
+
+  std::string result;
+  result.reserve(text.size());
   while (true) {
-    std::size_t open = result.find('$', position);
-    if (open == std::string::npos) break;
-    while (!regions.empty() && regions.back().End <= open) regions.pop_back();
-    std::size_t close = result.find('$', open + 1);
-    if (close == std::string::npos) break;  // a lone "$" stays
-    std::string name = result.substr(open + 1, close - open - 1);
+    while (frames.size() > 1 && frames.back().Position >= textOf(frames.back()).size()) frames.pop_back();
+    TFrame& top = frames.back();
+    const std::string& scanned = textOf(top);
+    if (top.Position >= scanned.size()) break;  // the input is done
+    const std::size_t open = scanned.find('$', top.Position);
+    if (open == std::string::npos) {
+      result.append(scanned, top.Position, std::string::npos);
+      top.Position = scanned.size();
+      continue;
+    }
+    result.append(scanned, top.Position, open - top.Position);
+    top.Position = open;
+
+    // The closing "$": in the rest of the top frame, else in the frames below.
+    std::size_t closeFrame = frames.size() - 1;
+    std::size_t close = scanned.find('$', open + 1);
+    while (close == std::string::npos && closeFrame > 0) {
+      --closeFrame;
+      close = textOf(frames[closeFrame]).find('$', frames[closeFrame].Position);
+    }
+    if (close == std::string::npos) {  // a lone "$": the rest stays as it is
+      for (std::size_t f = frames.size(); f-- > 0;) result.append(textOf(frames[f]), frames[f].Position, std::string::npos);
+      break;
+    }
+
+    std::string name;
+    if (closeFrame == frames.size() - 1) {
+      name.assign(scanned, open + 1, close - open - 1);
+    } else {
+      name.assign(scanned, open + 1, std::string::npos);
+      for (std::size_t f = frames.size() - 1; f-- > closeFrame + 1;) name += textOf(frames[f]).substr(frames[f].Position);
+      name.append(textOf(frames[closeFrame]), frames[closeFrame].Position, close - frames[closeFrame].Position);
+    }
 
     bool cycle = false;
-    for (const TRegion& region : regions)
-      if (SameNameIgnoringCase(region.Name, name)) cycle = true;
+    for (const TFrame& frame : frames)
+      for (const std::string& inserted : frame.Names)
+        if (SameNameIgnoringCase(inserted, name)) cycle = true;
 
     std::string value;
     bool found = false;
@@ -213,22 +251,25 @@ std::string TVariableManager::ExpandWith(const std::string& text, bool quoted) c
         value = it->second;
       }
     }
+    // Frames above the one holding the closing "$" are used up by the reference.
+    std::vector<std::string> names;
+    while (frames.size() - 1 > closeFrame) {
+      if (found) names.insert(names.end(), frames.back().Names.begin(), frames.back().Names.end());
+      frames.pop_back();
+    }
     if (!found) {
-      position = close;
+      // The reference stays as written up to its closing "$", which may open the next one.
+      result += '$';
+      result += name;
+      frames.back().Position = close;
       continue;
     }
-    if (quoted) value = '"' + value + '"';
-    const std::size_t replacedEnd = close + 1;
-    result.replace(open, replacedEnd - open, value);
-    const std::size_t insertedEnd = open + value.size();
-    for (TRegion& region : regions) {
-      if (region.End >= replacedEnd)
-        region.End = region.End - replacedEnd + insertedEnd;
-      else
-        region.End = insertedEnd;  // the reference ran past this region's end
-    }
-    regions.push_back({insertedEnd, std::move(name)});
-    position = open;
+    frames.back().Position = close + 1;
+    names.push_back(std::move(name));
+    TFrame inserted;
+    inserted.Value = quoted ? '"' + value + '"' : std::move(value);
+    inserted.Names = std::move(names);
+    frames.push_back(std::move(inserted));
   }
   return result;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <thread>
 
 #include "setup/runtime/comma_text.h"
@@ -95,6 +97,77 @@ TEST_F(VariableManagerTest, CyclesAreCutAndTheRestExpands) {
       {"$TWICE$", "cc"},                      // repeating a name side by side is no cycle
   };
   for (const TCase& c : cases) EXPECT_EQ(FStore.Expand(c.Text), c.Expanded) << c.Text;
+}
+
+// The expansion as it was first written: replacing each reference inside the growing result.
+// Slow (each replacement moves the rest of the text) but plain; the store's expansion must give
+// the same text for every input.
+std::string ReferenceExpand(const std::map<std::string, std::string>& values, const std::string& text, bool quoted) {
+  auto upper = [](std::string name) {
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return name;
+  };
+  std::string result = text;
+  struct TRegion {
+    std::size_t End;
+    std::string Name;
+  };
+  std::vector<TRegion> regions;
+  std::size_t position = 0;
+  while (true) {
+    const std::size_t open = result.find('$', position);
+    if (open == std::string::npos) break;
+    while (!regions.empty() && regions.back().End <= open) regions.pop_back();
+    const std::size_t close = result.find('$', open + 1);
+    if (close == std::string::npos) break;
+    const std::string name = result.substr(open + 1, close - open - 1);
+    bool cycle = false;
+    for (const TRegion& region : regions)
+      if (upper(region.Name) == upper(name)) cycle = true;
+    const auto found = cycle || name.empty() ? values.end() : values.find(upper(name));
+    if (found == values.end()) {
+      position = close;
+      continue;
+    }
+    const std::string value = quoted ? '"' + found->second + '"' : found->second;
+    const std::size_t replacedEnd = close + 1;
+    result.replace(open, replacedEnd - open, value);
+    const std::size_t insertedEnd = open + value.size();
+    for (TRegion& region : regions)
+      region.End = region.End >= replacedEnd ? region.End - replacedEnd + insertedEnd : insertedEnd;
+    regions.push_back({insertedEnd, name});
+    position = open;
+  }
+  return result;
+}
+
+TEST_F(VariableManagerTest, ExpansionMatchesTheReferenceOnRandomTexts) {
+  std::mt19937 random(20260314);
+  const std::string letters = "$$$$aAbBx ";
+  auto text = [&](std::size_t longest) {
+    std::string result(random() % (longest + 1), ' ');
+    for (char& c : result) c = letters[random() % letters.size()];
+    return result;
+  };
+  for (int store = 0; store < 200; ++store) {
+    FStore.Clear();
+    std::map<std::string, std::string> values;
+    for (const char* name : {"A", "B", "AB", "X", "BA"}) {
+      if (random() % 4 == 0) continue;
+      const std::string value = text(8);
+      std::string stored = name;
+      if (random() % 2 == 0)
+        for (char& c : stored) c = static_cast<char>(c - 'A' + 'a');  // names ignore letter case
+      FStore.SetValue(stored, value);
+      values[name] = value;
+    }
+    for (int i = 0; i < 100; ++i) {
+      const std::string input = text(24);
+      ASSERT_EQ(FStore.Expand(input), ReferenceExpand(values, input, false)) << "[" << input << "]";
+      ASSERT_EQ(FStore.ExpandQuoted(input), ReferenceExpand(values, input, true)) << "[" << input << "]";
+    }
+  }
 }
 
 TEST_F(VariableManagerTest, ExpandPathTable) {

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "tools/authoring/authoring_error.h"
+#include "tools/authoring/command_reference.h"
 #include "tools/authoring/package_builder.h"
 
 namespace {
@@ -18,6 +19,7 @@ const char* const Usage =
     "  --force          replace the package in a folder that is not empty\n"
     "  --patch-from OLD_PROJECT\n"
     "                   also write <base>.msp: the files and actions added or changed since OLD_PROJECT\n"
+    "  --command-reference  print the reference of every command (Markdown) and stop\n"
     "  --help           show this text\n";
 
 }  // namespace
@@ -36,6 +38,9 @@ int main(int argc, char** argv) {
     };
     if (argument == "--help") {
       std::cout << Usage;
+      return 0;
+    } else if (argument == "--command-reference") {
+      std::cout << setup::authoring::CommandReference();
       return 0;
     } else if (argument == "--engine") {
       value(options.FEngine);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "setup/script/command_schema.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/fresh_identity.h"
 #include "tools/authoring/install_database.h"
@@ -10,6 +11,7 @@
 #include "tools/authoring/script_compiler.h"
 #include "tools/authoring/script_source.h"
 #include "tools/authoring/setup_project.h"
+#include "tools/authoring/source_checks.h"
 #include "tools/authoring/text_lines.h"
 
 namespace fs = std::filesystem;
@@ -56,13 +58,15 @@ TCompiledProject CompileProject(const std::string& projectFile, TFreshIdentity& 
   const std::string scriptFile = compiled.Project.Resolve(compiled.Project.FScript);
   const std::string scriptName = fs::path(scriptFile).filename().string();
   compiled.Commands = ParseScriptSource(ReadWholeFile(scriptFile), scriptName);
+  CheckScriptSource(compiled.Commands, compiled.Project, scriptName);
   compiled.Lists = CompileScript(compiled.Project, compiled.Commands, compiled.Project.FScript, identities);
   ValidateCompiledScript(compiled.Lists, compiled.Commands, scriptName);
   const TScriptLists& lists = compiled.Lists;
   for (std::size_t h = 0; h + 1 < lists.FCommandHeaders.size(); h += 2) {
     const std::size_t index = std::stoul(lists.FCommandHeaders[h + 1]);
     const TSourceCommand& command = compiled.Commands[index];
-    if (command.FDisabled || !IsDeferredCommand(command.FName)) continue;
+    const TCommandSchema* schema = FindCommandSchema(command.FName);
+    if (command.FDisabled || schema == nullptr || !schema->Has(Deferred)) continue;
     compiled.Deferred.push_back(TDeferredCommand{lists.FCommandHeaders[h], command.FName, command.FParameters,
                                                  lists.FMediaFolders[index],
                                                  scriptName + ":" + std::to_string(command.FLine + 1)});

@@ -10,18 +10,15 @@
 #include <filesystem>
 #include <set>
 
-#include "setup/interpreter/payload_reader.h"
 #include "setup/platform/elf_image.h"
+#include "setup/script/payload_reader.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/script_compiler.h"
-#include "tools/authoring/script_source.h"
 #include "tools/authoring/test_folder.h"
 #include "tools/authoring/text_lines.h"
 
 namespace setup::authoring {
 namespace {
-
-const std::string Example = SCRIVET_SOURCE_DIR "/examples/setup/minimal/";
 
 // Any ELF executable carries the payload the same way; the test program itself stands in for the
 // engine so that the test does not depend on the engine being built.
@@ -53,71 +50,98 @@ protected:
   std::string FOutput;
 };
 
-// The example project builds in one command, and its payload reads back as written.
-TEST_F(PackageBuilderTest, BuildsTheExampleProjectAndItsPayloadReadsBack) {
-  const std::string out = FFolder.Path() + "package/";
-  ASSERT_EQ(RunCommand("--engine " + EngineStandIn() + " --library " SCRIVET_BIN_DIR "/wdm.lib --output " + out +
-                       " " + Example + "setup.project"),
-            0)
-      << FOutput;
-  EXPECT_EQ(FOutput.rfind("Built " + out + "setup (", 0), 0u) << FOutput;
+// A project that uses every section, written by the test.
+const char* const FullProject =
+    "[Product]\n"
+    "Code = {6F1C2B9E-3D4A-4E8B-9C21-5A7D0E4F8B13}\n"
+    "Title = Fixture\n"
+    "Version = 2.1\n"
+    "Publisher = Maker\n"
+    "Comments = \"Two  blanks | and a bar\"\n"
+    "CodePage = 1252\n"
+    "BaseName = inst\n"
+    "[Languages]\n"
+    "File = lang.loc\n"
+    "[Components]\n"
+    "MAIN = 2048\n"
+    "[Variables]\n"
+    "LOCMODE = NEWONLY\n"
+    "[Files]\n"
+    "OFFLINE | program/hello.txt | program\n";
 
-  // The payload, read as the engine reads it, in a UTF-8 process.
+const char* const FullScript =
+    "; a note\n"
+    "Set Variable | TARGETDIR | /opt/fixture\n"
+    "// MessageBox | Debug | x\n"
+    "\n"
+    "[media=OFFLINE\\] Install Files | program | MAIN | $TARGETDIR$\n"
+    "Set Variable | PRICE | \"$\"\n"
+    "Terminate Install\n";
+
+// The command builds the package from a project written in the test; the payload reads back as
+// written, and the other files hold what the project names.
+TEST_F(PackageBuilderTest, BuildsAPackageWhosePayloadReadsBack) {
+  const std::string project = FFolder.Write("p/setup.project", FullProject);
+  FFolder.Write("p/setup.script", FullScript);
+  FFolder.Write("p/lang.loc", "language file");
+  FFolder.Write("p/support/license.txt", "licence");
+  FFolder.Write("p/data/OFFLINE/program/hello.txt", "hello");
+  const std::string out = FFolder.Path() + "package/";
+  const std::string build = "--engine " + EngineStandIn() + " --library " SCRIVET_BIN_DIR "/wdm.lib --output " + out;
+  ASSERT_EQ(RunCommand(build + " " + project), 0) << FOutput;
+  EXPECT_EQ(FOutput.rfind("Built " + out + "inst (5 commands, revision {", 0), 0u) << FOutput;
+
   setenv("SCRIVET_CODEPAGE", "UTF-8", 1);
-  const TSetupScript script(LoadPayloadFromExecutable(out + "setup"));
+  const TSetupScript script(LoadPayloadFromExecutable(out + "inst"));
   unsetenv("SCRIVET_CODEPAGE");
-  const std::vector<TSourceCommand> source =
-      ParseScriptSource(ReadWholeFile(Example + "setup.script"), "setup.script");
-  ASSERT_EQ(script.CommandCount(), static_cast<int>(source.size()));
+  const struct {
+    const char* Name;
+    bool Disabled;
+    std::vector<std::string> Parameters;
+    int Line;
+  } expected[] = {
+      {"Set Variable", false, {"TARGETDIR", "/opt/fixture"}, 2},
+      {"Comment", true, {"Debug", "x"}, 3},
+      {"Install Files", false, {"program", "MAIN", "$TARGETDIR$"}, 5},
+      {"Set Variable", false, {"PRICE", "$"}, 6},
+      {"Terminate Install", false, {}, 7},
+  };
+  ASSERT_EQ(script.CommandCount(), 5);
   std::set<std::string> identities;
-  for (int i = 0; i < script.CommandCount(); ++i) {
+  for (int i = 0; i < 5; ++i) {
     const TScriptCommand& command = script.Command(i);
-    const TSourceCommand& written = source[static_cast<std::size_t>(i)];
-    EXPECT_EQ(command.FName, written.FDisabled ? "Comment" : written.FName) << i;
-    EXPECT_EQ(command.FDisabled, written.FDisabled) << i;
+    const auto& want = expected[i];
+    EXPECT_EQ(command.FName, want.Name) << i;
+    EXPECT_EQ(command.FDisabled, want.Disabled) << i;
+    EXPECT_EQ(command.FIdentity.size(), 38u) << i;
     EXPECT_TRUE(identities.insert(command.FIdentity).second) << "identity used twice";
-    EXPECT_EQ(command.FIdentity.size(), 38u);
-    for (std::size_t k = 0; k < written.FParameters.size(); ++k)
-      EXPECT_EQ(script.GetParameter(command.FIdentity, static_cast<int>(k + 1)), written.FParameters[k]) << i;
-    if (written.FParameters.empty()) {
-      EXPECT_EQ(script.GetParameter(command.FIdentity, 0), "") << "a command without parameters has no group";
-    } else {
-      EXPECT_EQ(command.FParameters.size(), MinimumParameters);
-      for (std::size_t k = written.FParameters.size(); k < MinimumParameters; ++k)
-        EXPECT_EQ(command.FParameters[k], "");
-    }
     EXPECT_EQ(command.FSource.FFile, "setup") << i;
-    EXPECT_EQ(command.FSource.FLine, written.FLine + 1) << i;
+    EXPECT_EQ(command.FSource.FLine, want.Line) << i;
+    // Groups are padded to 20 parameters; a command without parameters has no group.
+    const auto group = script.Parameters(i);
+    std::vector<std::string> padded = want.Parameters;
+    if (!padded.empty()) padded.resize(MinimumParameters);
+    EXPECT_EQ(std::vector<std::string>(group.begin(), group.end()), padded) << i;
   }
-  // Spot checks on the example: lone "$", media folders, headers, disabled line.
-  EXPECT_EQ(script.Command(13).FName, "Comment");
-  EXPECT_TRUE(script.Command(13).FDisabled);
-  EXPECT_EQ(script.Command(13).FSource.FLine, 19);
-  EXPECT_EQ(script.GetParameter(13, 1), "Debug");
-  EXPECT_EQ(script.GetParameter(14, 2), "$");
-  EXPECT_EQ(script.Command(12).FMediaFolder, "OFFLINE\\");
-  EXPECT_EQ(script.Command(12).FHeader.size(), 7u);
+  EXPECT_EQ(script.Command(2).FMediaFolder, "OFFLINE\\");
+  EXPECT_EQ(script.Command(2).FHeader.size(), 7u);
   EXPECT_EQ(script.CommandHeader(0), "");
   const TScriptLists& lists = script.Lists();
-  EXPECT_EQ(lists.FProductCode, "{6F1C2B9E-3D4A-4E8B-9C21-5A7D0E4F8B13}");
-  EXPECT_EQ(lists.FTitle, "Minimal Demo");
-  EXPECT_EQ(lists.FComments, "Shows every part of a setup project");
-  EXPECT_EQ(lists.FDisplayVersion, "1.0.0");
+  EXPECT_EQ(lists.FTitle, "Fixture");
+  EXPECT_EQ(lists.FComments, "Two  blanks | and a bar");
+  EXPECT_EQ(lists.FDisplayVersion, "2.1");
   EXPECT_EQ(lists.FCodePage, "1252");
   EXPECT_EQ(lists.FComponentTable, (TStringList{"DRAV-PREDEF-COMPONENT", "0", "MAIN", "2048"}));
   EXPECT_EQ(lists.FFileTable, (TStringList{"OFFLINE", "program/hello.txt", "program"}));
-  EXPECT_EQ(lists.FCompilerVariables, (TStringList{"LOCMODE", "NEWONLY", "SINGLEINSTANCE", "TRUE"}));
-  EXPECT_EQ(lists.FRevisionCode.size(), 38u);
+  EXPECT_EQ(lists.FCompilerVariables, (TStringList{"LOCMODE", "NEWONLY"}));
 
-  // The other files of the package.
-  EXPECT_EQ(ArchiveNames(out + "setup.res"), std::vector<std::string>{"license.txt"});
-  EXPECT_EQ(ReadWholeFile(out + "data/OFFLINE/program/hello.txt"), "Hello from the minimal demo.\n");
-  const std::string library = ReadWholeFile(out + "wdm.lib");
+  EXPECT_EQ(ArchiveNames(out + "inst.res"), std::vector<std::string>{"license.txt"});
+  EXPECT_EQ(ReadWholeFile(out + "data/OFFLINE/program/hello.txt"), "hello");
   const std::optional<std::uint64_t> libraryEnd = ElfImageEnd(out + "wdm.lib");
   ASSERT_TRUE(libraryEnd.has_value());
-  EXPECT_EQ(library.substr(static_cast<std::size_t>(*libraryEnd)), ReadWholeFile(Example + "lang.loc"));
+  EXPECT_EQ(ReadWholeFile(out + "wdm.lib").substr(static_cast<std::size_t>(*libraryEnd)), "language file");
   sqlite3* database = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((out + "setup.msi").c_str(), &database, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2((out + "inst.msi").c_str(), &database, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_stmt* query = nullptr;
   ASSERT_EQ(sqlite3_prepare_v2(database, "SELECT Value FROM Property WHERE Property = 'ProductCode'", -1, &query,
                                nullptr),
@@ -127,21 +151,39 @@ TEST_F(PackageBuilderTest, BuildsTheExampleProjectAndItsPayloadReadsBack) {
   sqlite3_finalize(query);
   sqlite3_close(database);
   struct stat info {};
-  ASSERT_EQ(stat((out + "setup").c_str(), &info), 0);
+  ASSERT_EQ(stat((out + "inst").c_str(), &info), 0);
   EXPECT_NE(info.st_mode & S_IXUSR, 0u);
 
   // A second build into the same folder needs --force, and then gives fresh identities.
-  EXPECT_EQ(RunCommand("--engine " + EngineStandIn() + " --output " + out + " " + Example + "setup.project"), 1);
+  EXPECT_EQ(RunCommand(build + " " + project), 1);
   EXPECT_NE(FOutput.find("is not empty; use --force"), std::string::npos) << FOutput;
-  ASSERT_EQ(RunCommand("--force --engine " + EngineStandIn() + " --library " SCRIVET_BIN_DIR "/wdm.lib --output " +
-                       out + " " + Example + "setup.project"),
-            0)
-      << FOutput;
+  ASSERT_EQ(RunCommand("--force " + build + " " + project), 0) << FOutput;
   setenv("SCRIVET_CODEPAGE", "UTF-8", 1);
-  const TScriptLists rebuilt = LoadPayloadFromExecutable(out + "setup");
+  const TScriptLists rebuilt = LoadPayloadFromExecutable(out + "inst");
   unsetenv("SCRIVET_CODEPAGE");
   EXPECT_NE(rebuilt.FCommandIds[0], script.Command(0).FIdentity);
   EXPECT_NE(rebuilt.FRevisionCode, lists.FRevisionCode);
+}
+
+// What an author mistypes is refused with file and line, and no package is written.
+TEST_F(PackageBuilderTest, MistakesOfTheAuthorAreRefusedWithFileAndLine) {
+  const std::string project =
+      FFolder.Write("p/setup.project", "[Product]\nCode = {6F1C2B9E-3D4A-4E8B-9C21-5A7D0E4F8B13}\n");
+  const struct {
+    const char* Script;
+    const char* Output;
+  } cases[] = {
+      {"Set Variable | A | 1\nSet variable | B | 2\n",
+       "scrivetsetup-build: setup.script:2: Unknown command \"Set variable\"; did you mean \"Set Variable\"?\n"},
+      {"Set Variable | A | 1\nElse\nSet Variable | B | 2\n", "scrivetsetup-build: setup.script:2: Else without If\n"},
+      {"If | TITLE | 0 | x\n  Set Variable | A | 1\n", "scrivetsetup-build: setup.script:1: If without End\n"},
+  };
+  for (const auto& c : cases) {
+    FFolder.Write("p/setup.script", c.Script);
+    EXPECT_EQ(RunCommand("--engine " + EngineStandIn() + " " + project), 1) << c.Script;
+    EXPECT_EQ(FOutput, c.Output);
+    EXPECT_FALSE(std::filesystem::exists(FFolder.Path() + "p/package")) << c.Script;
+  }
 }
 
 // The package's data/ is emptied and refilled from the project's data folder, so an output folder
@@ -185,7 +227,8 @@ TEST_F(PackageBuilderTest, SupportFolderAroundThePackageLeavesThePackageOut) {
 // The real engine runs a built package: it finds the payload, loads the archive library and
 // unpacks the resource archive into its support folder (else it ends with 14 or 15), finds the
 // database (else 16), validates the script (else 314) and runs it: the script reads the unpacked
-// file and ends with the exit code that shows it found its text.
+// file, evaluates expressions written as the expression language writes them, writes what it
+// found and ends with the exit code that shows it found its text.
 // Everything the engine might write (registry store, caches, temporary folders) goes below the
 // test folder.
 TEST_F(PackageBuilderTest, TheEngineRunsTheBuiltPackage) {
@@ -198,6 +241,10 @@ TEST_F(PackageBuilderTest, TheEngineRunsTheBuiltPackage) {
   FFolder.Write("p/setup.script",
                 "// Terminate with Exit Code | 7\n"
                 "Read from Text File | $SUPPORTDIR$note.txt | NOTE | DONE\n"
+                "Evaluate Expression | \"1\" = \"1\" and \"a\" < \"b\" | BOTH\n"
+                "Evaluate Expression | ($NOTE$ = \"x|y\") or \"10\" > \"9\" | EITHER\n"
+                "Evaluate Expression | $NOTE$ = \"unpacked\" | REFERENCE\n"
+                "Write to Text File | $OUT$ | $BOTH$ $EITHER$ $REFERENCE$ | FALSE\n"
                 "If | NOTE | 0 | unpacked\n"
                 "    Terminate with Exit Code | 42\n"
                 "End\n"
@@ -211,11 +258,13 @@ TEST_F(PackageBuilderTest, TheEngineRunsTheBuiltPackage) {
                            "SCRIVET_COMMON_DATA_DIR", "SCRIVET_PROGRAM_FILES_DIR"})
     environment += std::string(name) + "=" + sandbox + " ";
   environment += "TMPDIR=" + sandbox + "tmp QT_QPA_PLATFORM=offscreen SCRIVET_CODEPAGE=UTF-8 ";
+  const std::string out = FFolder.Path() + "found.txt";
   const std::string command = "cd " + FFolder.Path() + "p/package && env " + environment + "./setup /s /l=" +
-                              FFolder.Path() + "setup.log > /dev/null 2>&1";
+                              FFolder.Path() + "setup.log OUT=" + out + " > /dev/null 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 42) << ReadWholeFile(FFolder.Path() + "setup.log");
+  EXPECT_EQ(ReadWholeFile(out), "TRUE TRUE TRUE\r\n");
 }
 
 TEST_F(PackageBuilderTest, ProblemsAreReportedWithoutAPackage) {

@@ -1,6 +1,6 @@
 #include "tools/authoring/payload_writer.h"
 
-#include "setup/interpreter/code_page.h"
+#include "setup/script/code_page.h"
 #include "tools/authoring/authoring_error.h"
 
 namespace setup::authoring {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "setup/interpreter/payload_reader.h"
+#include "setup/script/payload_reader.h"
 #include "tools/authoring/authoring_error.h"
 
 namespace setup::authoring {

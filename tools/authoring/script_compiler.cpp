@@ -6,9 +6,10 @@
 #include <set>
 
 #include "setup/installer/file_hash.h"
-#include "setup/interpreter/expression_evaluator.h"
-#include "setup/interpreter/script_validation.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/script/command_schema.h"
+#include "setup/script/expression_evaluator.h"
+#include "setup/script/script_validation.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/payload_writer.h"
 
@@ -19,9 +20,16 @@ namespace {
 constexpr const char* PredefinedComponent = "DRAV-PREDEF-COMPONENT";
 
 bool NeedsInstallationData(const std::string& name, const TSetupProject& project) {
-  if (name == "Install Files" || name == "Install Assembly" || name == "Install ODBC Driver") return true;
+  const TCommandSchema* schema = FindCommandSchema(name);
+  if (schema != nullptr && schema->Has(NeedsData)) return true;
   return std::find(project.FPluginCommands.begin(), project.FPluginCommands.end(), name) !=
          project.FPluginCommands.end();
+}
+
+// True for the commands whose work the installer service carries out (they get a header).
+bool IsDeferredCommand(const std::string& name) {
+  const TCommandSchema* schema = FindCommandSchema(name);
+  return schema != nullptr && schema->Has(Deferred);
 }
 
 std::string HexHeader(std::uint32_t value) {
@@ -42,15 +50,6 @@ std::uint32_t StableHeaderValue(const std::string& productCode, const TSourceCom
 
 }  // namespace
 
-bool IsDeferredCommand(const std::string& name) {
-  static const char* const Deferred[] = {
-      "Write Registry", "Create File Type", "Advertised File Type", "Create Folder", "Create Shortcut",
-      "Advertised Shortcut", "Copy/Move Local Files", "Delete Files", "Edit INI File", "Set Environment",
-      "Install Files", "Install Assembly", "Control Service", "Create ODBC DSN", "Install ODBC Driver",
-      "Install Service"};
-  return std::any_of(std::begin(Deferred), std::end(Deferred), [&](const char* entry) { return name == entry; });
-}
-
 TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSourceCommand>& commands,
                            const std::string& scriptPath, TFreshIdentity& identities) {
   TScriptLists lists;
@@ -69,7 +68,7 @@ TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSour
     do identity = identities.NewGuid();
     while (!usedIds.insert(identity).second);
 
-    lists.FCommandNames.push_back(command.FDisabled ? "Comment" : command.FName);
+    lists.FCommandNames.push_back(command.FDisabled ? CommandName(TCommandId::Comment) : command.FName);
     lists.FCommandIds.push_back(identity);
     lists.FFlags.push_back(command.FDisabled ? "C" : "");
     if (!command.FParameters.empty()) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 #include "tools/authoring/fresh_identity.h"
 #include "tools/authoring/script_source.h"
 #include "tools/authoring/setup_project.h"
@@ -17,9 +17,10 @@ namespace setup::authoring {
 inline constexpr std::size_t MinimumParameters = 20;
 
 // Builds the lists: a fresh identity per command (and a fresh revision code unless the project
-// gives one); a header for every enabled command that the installer service carries out (or the
-// one written in the script); the default media folder for commands that need installation data;
-// disabled commands named "Comment" with flag "C"; the line map "<scriptPath>*<zero-based line>".
+// gives one); a header for every enabled command that the installer service carries out (the
+// schema's deferred commands), or the one written in the script; the default media folder for
+// commands that need installation data (the schema says which) and plug-in commands;
+// disabled commands named Comment with flag "C"; the line map "<scriptPath>*<zero-based line>".
 // Texts stay in the process code page; FCodePage names the code page the payload is written in.
 TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSourceCommand>& commands,
                            const std::string& scriptPath, TFreshIdentity& identities);
@@ -29,8 +30,5 @@ TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSour
 // EAuthoringError "<scriptFile>:<line>: <message>" (without line for the block-balance errors).
 void ValidateCompiledScript(const TScriptLists& lists, const std::vector<TSourceCommand>& commands,
                             const std::string& scriptFile);
-
-// True for the commands whose work the installer service carries out (they get a header).
-bool IsDeferredCommand(const std::string& name);
 
 }  // namespace setup::authoring

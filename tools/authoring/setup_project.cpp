@@ -55,36 +55,45 @@ std::vector<std::string> SplitBars(const std::string& text, const std::string& w
   std::size_t i = 0;
   while (true) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    std::string part;
-    if (i < text.size() && text[i] == '"') {
-      ++i;
-      bool closed = false;
-      while (i < text.size()) {
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            part += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          closed = true;
-          break;
-        }
-        part += text[i++];
-      }
-      if (!closed) throw EAuthoringError(where + "Missing closing quote");
-      while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-      if (i < text.size() && text[i] != '|') throw EAuthoringError(where + "Text after a closing quote");
-    } else {
-      const std::size_t bar = text.find('|', i);
-      part = Trim(text.substr(i, bar == std::string::npos ? std::string::npos : bar - i));
-      i = bar == std::string::npos ? text.size() : bar;
+    if (i < text.size() && text[i] == '"' && text.find('"', i + 1) == std::string::npos)
+      throw EAuthoringError(where + "Missing closing quote");
+    // The part runs to the first bar outside double quotes. A double quote without a closing one
+    // later on the line is an ordinary character.
+    const std::size_t start = i;
+    while (i < text.size() && text[i] != '|') {
+      const std::size_t close = text[i] == '"' ? text.find('"', i + 1) : std::string::npos;
+      i = close == std::string::npos ? i + 1 : close + 1;
     }
-    parts.push_back(part);
+    const std::string part = Trim(text.substr(start, i - start));
+    parts.push_back(IsQuotedText(part) ? UnquotedText(part) : part);
     if (i >= text.size()) break;
     ++i;  // the bar
   }
   return parts;
+}
+
+bool IsQuotedText(const std::string& text) {
+  if (text.size() < 2 || text.front() != '"') return false;
+  std::size_t i = 1;
+  while (i < text.size()) {
+    if (text[i] != '"') {
+      ++i;
+    } else if (i + 1 < text.size() && text[i + 1] == '"') {
+      i += 2;
+    } else {
+      return i + 1 == text.size();
+    }
+  }
+  return false;
+}
+
+std::string UnquotedText(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+    result += text[i];
+    if (text[i] == '"') ++i;  // "" inside stands for one quote
+  }
+  return result;
 }
 
 std::string TSetupProject::Resolve(const std::string& relative) const {

@@ -61,9 +61,15 @@ struct TSetupProject {
 // Reads and checks the project file. Throws EAuthoringError "<file>:<line>: <problem>".
 TSetupProject ReadSetupProject(const std::string& path);
 
-// Splits "a | b | c" at "|" outside double quotes; each part trimmed, a quoted part unquoted (""
-// inside stands for one "). Throws EAuthoringError with "what" when a quote is not closed or text
-// follows a closing quote.
+// Splits "a | b | c" at every "|" outside double quotes; each part trimmed. A part that is one
+// double-quoted text as a whole is unquoted ("" inside stands for one "); any other part is kept
+// as written, quotes included (an expression such as "1" = "1" and "a|b" < "c" is one part). A
+// double quote in the middle of a part without a closing one later on the line is an ordinary
+// character. Throws EAuthoringError with "where" when a part starts with a quote that is never
+// closed.
 std::vector<std::string> SplitBars(const std::string& text, const std::string& where);
+// Whether the text is one double-quoted text as a whole, and that text without its quotes.
+bool IsQuotedText(const std::string& text);
+std::string UnquotedText(const std::string& text);
 
 }  // namespace setup::authoring

@@ -81,12 +81,25 @@ TEST(SetupProjectTest, ProblemsNameTheLine) {
 }
 
 TEST(SplitBarsTest, SplitsOutsideQuotes) {
-  EXPECT_EQ(SplitBars(" a | b |c", ""), (std::vector<std::string>{"a", "b", "c"}));
-  EXPECT_EQ(SplitBars("a||", ""), (std::vector<std::string>{"a", "", ""}));
-  EXPECT_EQ(SplitBars("\"x | y\" | \" padded \" | \"say \"\"hi\"\"\"", ""),
-            (std::vector<std::string>{"x | y", " padded ", "say \"hi\""}));
-  EXPECT_EQ(SplitBars("", ""), std::vector<std::string>{""});
-  EXPECT_THROW(SplitBars("\"a\" b", "x: "), EAuthoringError);
+  const struct {
+    const char* Text;
+    std::vector<std::string> Parts;
+  } cases[] = {
+      {" a | b |c", {"a", "b", "c"}},
+      {"a||", {"a", "", ""}},
+      {"", {""}},
+      // A part that is one quoted text loses its quotes and keeps blanks and bars.
+      {"\"x | y\" | \" padded \" | \"say \"\"hi\"\"\"", {"x | y", " padded ", "say \"hi\""}},
+      {"\"$\" | \"\"", {"$", ""}},
+      // Any other part is kept as written; bars between its quotes stay in it.
+      {"\"1\" = \"1\" and \"a\" < \"b\" | R", {"\"1\" = \"1\" and \"a\" < \"b\"", "R"}},
+      {"(\"a|b\" = \"x\") or \"say \"\"hi\"\"\" > \"\" | R", {"(\"a|b\" = \"x\") or \"say \"\"hi\"\"\" > \"\"", "R"}},
+      {"\"a\" b", {"\"a\" b"}},
+      // A quote that is never closed after the start of a part is an ordinary character.
+      {"3.5\" disk | x", {"3.5\" disk", "x"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitBars(c.Text, ""), c.Parts) << c.Text;
+  EXPECT_THROW(SplitBars("a | \"open", "x: "), EAuthoringError);
 }
 
 }  // namespace

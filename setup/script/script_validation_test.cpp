@@ -1,4 +1,4 @@
-#include "setup/interpreter/script_validation.h"
+#include "setup/script/script_validation.h"
 
 #include <gtest/gtest.h>
 

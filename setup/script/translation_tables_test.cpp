@@ -1,4 +1,4 @@
-#include "setup/interpreter/translation_tables.h"
+#include "setup/script/translation_tables.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "setup/interpreter/payload_reader.h"
+#include "setup/script/payload_reader.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

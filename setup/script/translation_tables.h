@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 
 namespace setup {
 

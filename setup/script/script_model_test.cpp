@@ -1,4 +1,4 @@
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 
 #include <gtest/gtest.h>
 
@@ -46,17 +46,19 @@ TEST(ScriptModelTest, BuildsCommandRecordsFromTheParallelSections) {
   EXPECT_EQ(first.FIndex, 0);
   EXPECT_EQ(first.FName, "Set Variable");
   EXPECT_EQ(first.FIdentity, "{A}");
-  EXPECT_EQ(first.FParameters, (TStringList{"TARGETDIR", "/opt/app", "FALSE"}));
-  EXPECT_EQ(first.Parameter(2), "/opt/app");
-  EXPECT_EQ(first.Parameter(4), "");
+  EXPECT_EQ(first.FId, TCommandId::SetVariable);
+  const auto group = script.Parameters(0);
+  EXPECT_EQ(TStringList(group.begin(), group.end()), (TStringList{"TARGETDIR", "/opt/app", "FALSE"}));
   EXPECT_EQ(first.FMediaFolder, "OFFLINE\\");
   EXPECT_EQ(first.FHeader, "C886D00");
   EXPECT_EQ(first.FSource.FFile, "App");
   EXPECT_EQ(first.FSource.FLine, 42);
   EXPECT_FALSE(first.FDisabled);
-  EXPECT_EQ(script.Command(1).FParameters, TStringList{"Main Install"});
+  const auto label = script.Parameters(1);
+  EXPECT_EQ(TStringList(label.begin(), label.end()), TStringList{"Main Install"});
+  EXPECT_EQ(script.Command(1).FId, TCommandId::Label);
   EXPECT_TRUE(script.Command(2).FDisabled);
-  EXPECT_TRUE(script.Command(2).FParameters.empty());
+  EXPECT_TRUE(script.Parameters(2).empty());
   EXPECT_EQ(script.Command(3).FHeader, "1");
   EXPECT_TRUE(script.IsPluginCommand("My Plugin"));
   EXPECT_FALSE(script.IsPluginCommand("my plugin"));

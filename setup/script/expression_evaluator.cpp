@@ -1,4 +1,4 @@
-#include "setup/interpreter/expression_evaluator.h"
+#include "setup/script/expression_evaluator.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 
 #include <algorithm>
 #include <charconv>
@@ -64,12 +64,6 @@ std::string ErrorSectionCount(int section, std::size_t lines, std::size_t comman
 int TScriptLists::CacheModeValue() const {
   int value = 0;
   return ParseInt(FCacheMode, value) ? value : 0;
-}
-
-const std::string& TScriptCommand::Parameter(int k) const {
-  static const std::string empty;
-  if (k < 1 || k > static_cast<int>(FParameters.size())) return empty;
-  return FParameters[static_cast<std::size_t>(k - 1)];
 }
 
 std::string GetParameter(const TStringList& parameterBlock, const std::string& identity, int k) {
@@ -140,6 +134,28 @@ std::string LocalizeParameter(const TTranslationTables& tables, const TStringLis
   return ExpandCompilerVariables(compilerVariables, tables.FTranslated[position]);
 }
 
+std::vector<std::size_t> IndexParameterGroups(const TStringList& identities, const TStringList& parameterBlock) {
+  std::unordered_map<std::string_view, std::size_t> firstLine;
+  firstLine.reserve(identities.size());
+  // Only lines as long as some identity can be one; most parameters are not looked up at all.
+  std::vector<bool> identityLength;
+  for (const std::string& identity : identities) {
+    firstLine.emplace(identity, NoGroup);
+    if (identity.size() >= identityLength.size()) identityLength.resize(identity.size() + 1);
+    identityLength[identity.size()] = true;
+  }
+  for (std::size_t i = 0; i < parameterBlock.size(); ++i) {
+    const std::string& line = parameterBlock[i];
+    if (line.size() >= identityLength.size() || !identityLength[line.size()]) continue;
+    const auto found = firstLine.find(line);
+    if (found != firstLine.end() && found->second == NoGroup) found->second = i;
+  }
+  std::vector<std::size_t> starts;
+  starts.reserve(identities.size());
+  for (const std::string& identity : identities) starts.push_back(firstLine.find(identity)->second);
+  return starts;
+}
+
 TSetupScript::TSetupScript(TScriptLists lists) : FLists(std::move(lists)) {
   const std::size_t count = FLists.FCommandNames.size();
   const std::pair<int, const TStringList*> perCommand[] = {
@@ -147,20 +163,18 @@ TSetupScript::TSetupScript(TScriptLists lists) : FLists(std::move(lists)) {
   for (const auto& [section, list] : perCommand)
     if (list->size() != count) throw ESetupError(ErrorSectionCount(section, list->size(), count));
 
-  // Start of each command's group: the first line equal to its identity. A group runs to the start
-  // of the next group in the block (or the block's end).
-  std::unordered_map<std::string, std::size_t> firstLine;
-  for (std::size_t i = 0; i < FLists.FParameterBlock.size(); ++i)
-    firstLine.emplace(FLists.FParameterBlock[i], i);
+  // A group runs from its identity to the start of the next group in the block (or the block's end).
+  FGroupStart = IndexParameterGroups(FLists.FCommandIds, FLists.FParameterBlock);
   std::vector<std::size_t> starts;
-  std::vector<long long> startOf(count, -1);
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto found = firstLine.find(FLists.FCommandIds[i]);
-    if (found == firstLine.end()) continue;
-    startOf[i] = static_cast<long long>(found->second);
-    starts.push_back(found->second);
-  }
+  for (const std::size_t start : FGroupStart)
+    if (start != NoGroup) starts.push_back(start);
   std::sort(starts.begin(), starts.end());
+  FGroupEnd.assign(count, NoGroup);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (FGroupStart[i] == NoGroup) continue;
+    const auto next = std::upper_bound(starts.begin(), starts.end(), FGroupStart[i]);
+    FGroupEnd[i] = next == starts.end() ? FLists.FParameterBlock.size() : *next;
+  }
 
   std::unordered_map<std::string, std::string> headers;
   for (std::size_t i = 0; i + 1 < FLists.FCommandHeaders.size(); i += 2)
@@ -171,18 +185,13 @@ TSetupScript::TSetupScript(TScriptLists lists) : FLists(std::move(lists)) {
     TScriptCommand& command = FCommands[i];
     command.FIndex = static_cast<int>(i);
     command.FName = FLists.FCommandNames[i];
+    command.FId = FindCommandId(command.FName);
     command.FIdentity = FLists.FCommandIds[i];
     command.FDisabled = FLists.FFlags[i] == "C";
     command.FMediaFolder = FLists.FMediaFolders[i];
     const auto header = headers.find(std::to_string(i));
     if (header != headers.end()) command.FHeader = header->second;
     command.FSource = setup::SourceReference(FLists.FLineMap[i]);
-    if (startOf[i] < 0) continue;
-    const std::size_t start = static_cast<std::size_t>(startOf[i]);
-    const auto next = std::upper_bound(starts.begin(), starts.end(), start);
-    const std::size_t end = next == starts.end() ? FLists.FParameterBlock.size() : *next;
-    command.FParameters.assign(FLists.FParameterBlock.begin() + static_cast<long>(start) + 1,
-                               FLists.FParameterBlock.begin() + static_cast<long>(end));
   }
 }
 
@@ -202,27 +211,34 @@ std::string TSetupScript::GetParameter(const std::string& identity, int k) const
 }
 
 std::string TSetupScript::GetParameter(int commandIndex, int k) const {
-  return setup::GetParameter(FLists.FParameterBlock, Command(commandIndex).FIdentity, k);
+  const std::size_t start = FGroupStart[static_cast<std::size_t>(Command(commandIndex).FIndex)];
+  if (start == NoGroup) return std::string();
+  const long long position = static_cast<long long>(start) + k;
+  if (position < 0 || position >= static_cast<long long>(FLists.FParameterBlock.size())) ThrowIndexError(position);
+  return FLists.FParameterBlock[static_cast<std::size_t>(position)];
+}
+
+std::span<const std::string> TSetupScript::Parameters(int commandIndex) const {
+  const std::size_t i = static_cast<std::size_t>(Command(commandIndex).FIndex);
+  if (FGroupStart[i] == NoGroup) return {};
+  return std::span<const std::string>(FLists.FParameterBlock).subspan(FGroupStart[i] + 1, FGroupEnd[i] - FGroupStart[i] - 1);
 }
 
 void TSetupScript::BuildLabelTable() {
   FLabels.clear();
+  FLabelIndex.clear();
   for (const TScriptCommand& command : FCommands) {
-    if (command.FName != "Label") continue;
-    FLabels.push_back(UpperCase(GetParameter(command.FIdentity, 1)));
+    if (command.FId != TCommandId::Label) continue;
+    FLabels.push_back(UpperCase(GetParameter(command.FIndex, 1)));
     FLabels.push_back(std::to_string(command.FIndex));
+    FLabelIndex.emplace(FLabels[FLabels.size() - 2], command.FIndex);
   }
 }
 
 int TSetupScript::ResolveLabel(const std::string& name) const {
-  const std::string upper = UpperCase(name);
-  for (std::size_t i = 0; i + 1 < FLabels.size(); i += 2) {
-    if (FLabels[i] != upper) continue;
-    int index = 0;
-    if (!ParseInt(FLabels[i + 1], index)) throw ESetupError("'" + FLabels[i + 1] + "' is not a valid integer value");
-    return index;
-  }
-  throw ESetupError("LABEL undefined: " + name);
+  const auto found = FLabelIndex.find(UpperCase(name));
+  if (found == FLabelIndex.end()) throw ESetupError("LABEL undefined: " + name);
+  return found->second;
 }
 
 std::string TSetupScript::ExpandCompilerVariables(const std::string& text) const {
@@ -230,10 +246,8 @@ std::string TSetupScript::ExpandCompilerVariables(const std::string& text) const
 }
 
 std::string TSetupScript::CommandHeader(int commandIndex) const {
-  const std::string index = std::to_string(commandIndex);
-  for (std::size_t i = 0; i + 1 < FLists.FCommandHeaders.size(); i += 2)
-    if (FLists.FCommandHeaders[i + 1] == index) return FLists.FCommandHeaders[i];
-  return std::string();
+  if (commandIndex < 0 || commandIndex >= CommandCount()) return std::string();
+  return FCommands[static_cast<std::size_t>(commandIndex)].FHeader;
 }
 
 std::string TSetupScript::RequireCommandHeader(int commandIndex) const {

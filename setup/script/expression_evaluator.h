@@ -1,4 +1,4 @@
-// The expression evaluator of "Evaluate Expression": comparisons of quoted operands combined with
+// The expression evaluator of Evaluate Expression: comparisons of quoted operands combined with
 // "and" and "or" and brackets, evaluated left to right without precedence.
 #pragma once
 

@@ -1,13 +1,15 @@
 #pragma once
 
 // The validation pass that runs before the first command: block balance, labels, persistent
-// variables, per-command checks and the wizard-loop rule. It uses the variable store only to know
-// which variables a script defines; the interpreter clears the store again afterwards.
+// variables, the per-command checks of the command schema (parameter rules, then the row's hook)
+// and the wizard-loop rule. It uses the variable store only to know which variables a script
+// defines; the interpreter clears the store again afterwards. Time grows in proportion to the
+// script.
 
 #include <functional>
 #include <string>
 
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 
 namespace setup {
 
@@ -22,7 +24,7 @@ struct TValidationResult {
   bool Ok() const { return FIndex == -1; }
 };
 
-// True when the text parses as an expression of "Evaluate Expression".
+// True when the text parses as an expression of Evaluate Expression.
 using TExpressionCheck = std::function<bool(const std::string& expression)>;
 
 // Validates the script given by its four per-command lists. Clears "labels" and fills it with the
@@ -32,6 +34,9 @@ using TExpressionCheck = std::function<bool(const std::string& expression)>;
 TValidationResult ValidateScript(const TStringList& names, const TStringList& identities,
                                  const TStringList& flags, const TStringList& parameterBlock,
                                  TVariableManager& variables, TStringList& labels,
+                                 const TExpressionCheck& expressionParses);
+// The same for a loaded script, whose parameter block is indexed already.
+TValidationResult ValidateScript(const TSetupScript& script, TVariableManager& variables, TStringList& labels,
                                  const TExpressionCheck& expressionParses);
 
 // True when the name may be used as a file name (and as a folder name) on this platform and on

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "setup/interpreter/script_model.h"
+#include "setup/script/script_model.h"
 
 namespace setup {
 

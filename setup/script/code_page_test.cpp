@@ -1,4 +1,4 @@
-#include "setup/interpreter/code_page.h"
+#include "setup/script/code_page.h"
 
 #include <gtest/gtest.h>
 

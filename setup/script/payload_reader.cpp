@@ -1,10 +1,13 @@
-#include "setup/interpreter/payload_reader.h"
+#include "setup/script/payload_reader.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
-#include "setup/interpreter/code_page.h"
 #include "setup/platform/elf_image.h"
+#include "setup/script/code_page.h"
 
 namespace setup {
 
@@ -21,8 +24,7 @@ public:
 
   std::string NextLine() {
     const std::size_t start = FPosition;
-    while (FPosition < FBytes.size() && FBytes[FPosition] != '\r' && FBytes[FPosition] != '\n')
-      ++FPosition;
+    FPosition = std::min(FBytes.find_first_of("\r\n", start), FBytes.size());
     std::string line(FBytes.substr(start, FPosition - start));
     if (FPosition < FBytes.size()) {
       if (FBytes[FPosition] == '\r' && FPosition + 1 < FBytes.size() && FBytes[FPosition + 1] == '\n')
@@ -114,6 +116,7 @@ TScriptLists LoadPayload(std::string_view bytes) {
   // is converted once and read again.
   const std::string from = lists.FCodePage.empty() ? ProcessCodeSet() : CodeSetOf(lists.FCodePage);
   const std::string to = ProcessCodeSet();
+  if (strcasecmp(CodeSetOf(from).c_str(), CodeSetOf(to).c_str()) == 0) return lists;
   const std::string converted = ConvertCodePage(std::string(bytes), from, to);
   if (converted == bytes) return lists;
   TScriptLists result = ParsePayloadSections(converted);

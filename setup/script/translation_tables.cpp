@@ -1,9 +1,9 @@
-#include "setup/interpreter/translation_tables.h"
+#include "setup/script/translation_tables.h"
 
 #include <fstream>
 #include <iterator>
 
-#include "setup/interpreter/code_page.h"
+#include "setup/script/code_page.h"
 
 namespace setup {
 

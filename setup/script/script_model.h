@@ -9,12 +9,16 @@
 // interpretation starts) and the translation tables (loaded when a language is chosen); all
 // operations run on the interpreter's thread.
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "setup/runtime/setup_error.h"
+#include "setup/script/command_schema.h"
 
 namespace setup {
 
@@ -22,7 +26,7 @@ using TStringList = std::vector<std::string>;
 
 // The payload's sections, in payload order. Sections 1, 2, 4, 10 and 20 hold one line per command.
 struct TScriptLists {
-  TStringList FCommandNames;         // 1: name of command i, e.g. "Set Variable"
+  TStringList FCommandNames;         // 1: name of command i, e.g. Set Variable
   TStringList FCommandIds;           // 2: identity of command i, "{GUID}", unique in the script
   TStringList FParameterBlock;       // 3: groups "identity, P1, P2, ..."; lone "$" restored
   TStringList FFlags;                // 4: "C" when command i is disabled, else empty
@@ -63,17 +67,18 @@ struct TSourceReference {
 struct TScriptCommand {
   int FIndex = 0;            // zero-based command index
   std::string FName;         // exact, case-sensitive
+  TCommandId FId = TCommandId::None;  // the schema's identifier of the name; None when not in it
   std::string FIdentity;     // parameter 0
-  TStringList FParameters;   // FParameters[0] is parameter 1; the command's group in the block
   bool FDisabled = false;    // flag "C": never executed, invisible to block matching
   std::string FMediaFolder;  // section 10
   std::string FHeader;       // section 17; empty for commands without header
   TSourceReference FSource;  // section 20
-
-  // Parameter k (1-based) of the command's own group; empty when the group has fewer. The
-  // interpreter reads parameters through TSetupScript::GetParameter, which keeps the block's rules.
-  const std::string& Parameter(int k) const;
 };
+
+// Where the group of each command starts in the parameter block: the first line equal to the
+// command's identity, or NoGroup. Takes time in proportion to the block.
+inline constexpr std::size_t NoGroup = static_cast<std::size_t>(-1);
+std::vector<std::size_t> IndexParameterGroups(const TStringList& identities, const TStringList& parameterBlock);
 
 // The translation lists of the support folder (see translation_tables.h for loading them).
 // FMap, FOriginal, FTranslated and FDialogFiles are parallel.
@@ -100,7 +105,7 @@ std::string ExpandCompilerVariables(const TStringList& compilerVariables, const 
 // Without "*": empty file, line 1; an n that does not parse gives line 1.
 TSourceReference SourceReference(const std::string& lineMapEntry);
 
-// Key of the "Localization Variable" command: "XLATEKEY$" + name + "$XLATEKEY".
+// Key of the Localization Variable command: "XLATEKEY$" + name + "$XLATEKEY".
 std::string LocalizationKey(const std::string& variableName);
 
 // Translation of parameter k (1-based) of the command whose key is given; see TSetupScript.
@@ -122,18 +127,23 @@ public:
   // True when the name is listed in section 7 (exact comparison).
   bool IsPluginCommand(const std::string& name) const;
 
-  // See the free GetParameter. The identity form follows the block's rules exactly; the index
-  // form uses the identity of that command.
+  // See the free GetParameter. The identity form follows the block's rules exactly (and searches
+  // the block); the index form uses the identity of that command and finds its group through the
+  // index built when the script was loaded.
   std::string GetParameter(const std::string& identity, int k) const;
   std::string GetParameter(int commandIndex, int k) const;
+  // The lines of the command's group after its identity, up to the next group; empty when the
+  // command has no group.
+  std::span<const std::string> Parameters(int commandIndex) const;
+  // Per command, where its group starts in the parameter block (IndexParameterGroups).
+  const std::vector<std::size_t>& GroupStarts() const { return FGroupStart; }
 
   // Label table: alternating entries label name (upper case), command index (decimal text).
-  // BuildLabelTable clears it and appends every "Label" command, disabled or not, in script order.
+  // BuildLabelTable clears it and appends every Label command, disabled or not, in script order.
   void BuildLabelTable();
   const TStringList& LabelTable() const { return FLabels; }
-  TStringList& LabelTable() { return FLabels; }
-  // Index of the label named (letter case ignored); throws ESetupError "LABEL undefined: <name>"
-  // when the table does not hold it.
+  // Index of the first label of that name (letter case ignored); throws ESetupError "LABEL
+  // undefined: <name>" when the table does not hold it.
   int ResolveLabel(const std::string& name) const;
 
   std::string ExpandCompilerVariables(const std::string& text) const;
@@ -161,7 +171,10 @@ public:
 private:
   TScriptLists FLists;
   std::vector<TScriptCommand> FCommands;
+  std::vector<std::size_t> FGroupStart;  // per command: its identity line in the block, or NoGroup
+  std::vector<std::size_t> FGroupEnd;    // per command: one past its last line
   TStringList FLabels;
+  std::unordered_map<std::string, int> FLabelIndex;  // upper-case name -> first label's index
   TTranslationTables FTranslations;
 };
 
