@@ -33,10 +33,13 @@ std::string ReduceDoubledBackslashes(const std::string& text) {
 TCommandCall::TCommandCall(TInterpreterContext& context, int index, const TCommandSchema* schema)
     : FContext(context), FIndex(index), FSchema(schema) {}
 
-const TInterpreterServices& TCommandCall::Services() const { return FContext.Services; }
-TVariableManager& TCommandCall::Variables() const { return FContext.Services.Variables; }
+const TRunContext& TCommandCall::Run() const { return FContext.Run; }
+IEnvironment& TCommandCall::Environment() const { return FContext.Run.Environment; }
+TSetupState& TCommandCall::State() const { return FContext.Run.State; }
+TVariableManager& TCommandCall::Variables() const { return FContext.Run.Variables; }
+TSetupLog& TCommandCall::Log() const { return FContext.Run.Log; }
 const std::string& TCommandCall::Name() const { return FContext.Script.Command(FIndex).FName; }
-bool TCommandCall::Silent() const { return FContext.Services.State.Silent.load(); }
+bool TCommandCall::Silent() const { return FContext.Run.State.Silent.load(); }
 
 std::string TCommandCall::Raw(int k) const { return FContext.Script.GetParameter(FIndex, k); }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // One running command as its handler sees it: its parameters read in the forms of its schema row,
-// and the result-variable rule.
+// the result-variable rule, and what the run works with (the environment, the run's services and
+// state, the interpreter's context).
 
 #include <cstdint>
 #include <string>
@@ -10,9 +11,12 @@
 
 namespace setup {
 
-struct TInterpreterContext;
-struct TInterpreterServices;
+class IEnvironment;
+class TSetupLog;
 class TVariableManager;
+struct TInterpreterContext;
+struct TRunContext;
+struct TSetupState;
 
 class TCommandCall {
 public:
@@ -20,8 +24,12 @@ public:
   TCommandCall(TInterpreterContext& context, int index, const TCommandSchema* schema);
 
   TInterpreterContext& Context() const { return FContext; }
-  const TInterpreterServices& Services() const;
+  // The run's services (user interface, host window, dialogs, ...), and its most used parts.
+  const TRunContext& Run() const;
+  IEnvironment& Environment() const;
+  TSetupState& State() const;
   TVariableManager& Variables() const;
+  TSetupLog& Log() const;
   int Index() const { return FIndex; }
   const std::string& Name() const;
   bool Silent() const;

@@ -1,18 +1,13 @@
 #include "setup/interpreter/test_support.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 #include "setup/interpreter/command_handlers.h"
-#include "setup/runtime/setup_log.h"
+#include "setup/interpreter/headless_dialog_runtime.h"
+#include "setup/platform/headless_user_interface.h"
+#include "setup/runtime/run_context.h"
 
 namespace setup::testing {
-
-namespace fs = std::filesystem;
 
 TScriptLists BuildScriptLists(const std::vector<TCommandSpec>& commands) {
   TScriptLists lists;
@@ -40,49 +35,6 @@ TScriptLists BuildScriptLists(const std::vector<TCommandSpec>& commands) {
   return lists;
 }
 
-TTempFolder::TTempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/interp_XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  FPath = pattern + "/";
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code error;
-  fs::remove_all(FPath, error);
-}
-
-std::string TTempFolder::Write(const std::string& name, const std::string& content) const {
-  const std::string path = FPath + name;
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-void TRecordingHostWindow::ShowBalloon(const std::string& title, const std::string& text,
-                                       TBalloonIcon icon, int milliseconds) {
-  Events.push_back("balloon: " + title + " / " + text + " / icon " +
-                   std::to_string(static_cast<int>(icon)) + " / " + std::to_string(milliseconds));
-}
-
-void TRecordingHostWindow::SetTaskbarState(TTaskbarState state) {
-  static const char* names[] = {"normal", "indeterminate", "error", "paused"};
-  Events.push_back(std::string("taskbar ") + names[static_cast<int>(state)]);
-}
-
-void TRecordingHostWindow::SetTaskbarProgress(std::int64_t position, std::int64_t maximum) {
-  Events.push_back("taskbar progress " + std::to_string(position) + "/" + std::to_string(maximum));
-}
-
-void TRecordingHostWindow::SetTaskbarOverlay(bool on, const std::string& description) {
-  Events.push_back(on ? "overlay on: " + description : "overlay off");
-}
-
-void TRecordingHostWindow::StartBalloonTimer(int milliseconds, std::function<void()> expired) {
-  Events.push_back("balloon timer " + std::to_string(milliseconds));
-  BalloonExpired = std::move(expired);
-}
-
 void TFakeCache::DefineBootstrapVariables(const std::string&) {
   FVariables.DefineVariable("PRODUCTCODE", "{1234ABCD-0000-0000-0000-000000000001}", "Bootstrap");
   FVariables.DefineVariable("REVISIONCODE", "{REV00000-0000-0000-0000-000000000001}", "Bootstrap");
@@ -91,7 +43,7 @@ void TFakeCache::DefineBootstrapVariables(const std::string&) {
   FVariables.DefineVariable("ENGINECACHE", Root + "{REV00000-0000-0000-0000-000000000001}/", "Bootstrap");
 }
 
-std::string TFakeCache::CacheRoot(bool allUsers) {
+std::string TFakeCache::CacheRoot(bool allUsers) const {
   ++CacheRootCalls;
   const std::string override = FVariables.GetValue("OVERRIDECACHE");
   if (!override.empty()) return override;
@@ -99,6 +51,7 @@ std::string TFakeCache::CacheRoot(bool allUsers) {
 }
 
 TInterpreterHarness::TInterpreterHarness() {
+  Environment.FakeFacts.UserLocale = "de_DE.UTF-8";
   State.ExecutablePath = Temp.Path() + "engine/setup";
   State.EngineFolder = Temp.Path() + "engine/";
   State.BaseName = "setup";
@@ -108,11 +61,6 @@ TInterpreterHarness::TInterpreterHarness() {
   State.ProductCode = "{1234ABCD-0000-0000-0000-000000000001}";
   Cache.Root = Temp.Path() + "cache/";
   DatabasePath = Temp.Write("support/setup.msi", "database");
-  TRegistryStoreOptions options;
-  options.Folder = Temp.Path() + "registry";
-  options.Administrator = true;
-  Registry = OpenRegistryStore(options);
-  SetSystemFacts(std::make_unique<TFakeFacts>());
   LoadDialogs = [](IDialogRuntime& dialogs, const TScriptLists& lists) {
     for (std::size_t i = 0; i < lists.FCommandNames.size(); ++i) {
       if (lists.FCommandNames[i] != "Display Dialog" || lists.FFlags[i] == "C") continue;
@@ -120,11 +68,6 @@ TInterpreterHarness::TInterpreterHarness() {
       dialogs.LoadDialog(std::to_string(i), "/support/" + name + ".dfm");
     }
   };
-}
-
-TInterpreterHarness::~TInterpreterHarness() {
-  SetSystemFacts(nullptr);
-  SetSetupLogFile(std::string());
 }
 
 TRunResult TInterpreterHarness::Run(const std::vector<TCommandSpec>& commands,
@@ -137,10 +80,8 @@ TRunResult TInterpreterHarness::RunLists(TScriptLists lists, const std::vector<s
   THeadlessDialogRuntime dialogs(userInterface, Variables, State);
   if (LoadDialogs) LoadDialogs(dialogs, lists);
   Script = std::make_unique<TSetupScript>(std::move(lists));
-  const TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
-                                      Host,      Taskbar, Pump,     Cache,         *Registry,
-                                      Restart,   PersistentNames, DeferredProperties, RunPlugin};
-  return ScriptInterpreter::Run(*Script, DatabasePath, services, Continue);
+  const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs};
+  return ScriptInterpreter::Run(run, *Script, Cache, DatabasePath, {Continue, RunPlugin});
 }
 
 void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
@@ -148,10 +89,8 @@ void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
   THeadlessUserInterface userInterface({}, FOutput);
   THeadlessDialogRuntime dialogs(userInterface, Variables, State);
   Script = std::make_unique<TSetupScript>(BuildScriptLists(commands));
-  const TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
-                                      Host,      Taskbar, Pump,     Cache,         *Registry,
-                                      Restart,   PersistentNames, DeferredProperties};
-  TInterpreterContext context(*Script, services);
+  const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs};
+  TInterpreterContext context(run, *Script, Cache);
   for (int index = 0; index < Script->CommandCount(); ++index) RunBuiltInCommand(context, index);
   inspect(context);
 }

@@ -85,10 +85,9 @@ void WriteResourceArchive(const std::string& folder, const std::string& archiveP
 
 void WriteImageWithAppendix(const std::string& source, const std::string& target, const std::string& appended,
                             bool executable) {
-  const std::optional<std::uint64_t> end = ElfImageEnd(source);
-  if (!end) throw EAuthoringError(source + " is not an ELF file");
   std::string bytes = ReadWholeFile(source);
-  if (*end > bytes.size()) throw EAuthoringError(source + " is shorter than its ELF image");
+  const std::optional<std::uint64_t> end = ElfImageEndOfBytes(bytes);
+  if (!end) throw EAuthoringError(source + " is not an ELF file");
   bytes.resize(static_cast<std::size_t>(*end));
   bytes += appended;
   std::error_code ignored;
