@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 
+#include "setup/platform/headless_user_interface.h"
+#include "setup/platform/host_window.h"
+#include "setup/platform/message_pump.h"
 #include "setup/platform/registry_store.h"
 #include "setup/platform/shell_folders.h"
 #include "setup/runtime/engine_cache.h"
 #include "setup/runtime/installed_products.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/fake_dialog_runtime.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/test_environment.h"
 
@@ -44,7 +50,7 @@ protected:
     for (const char* name : {"demo", "demo.msi", "demo.res", "wdm.lib"})
       WriteBytes(State.EngineFolder + name, std::string("bytes of ") + name);
     Cache = std::make_unique<TEngineCache>(
-        TEngineCacheServices{Variables, State, Environment, Log, Products, Components, Persistent, Deferred},
+        Run, Products,
         TCachedProduct{kProduct, kRevision, "Demo Product", 0, {"DRAV-PREDEF-COMPONENT", "0"}, "", ""});
     Registration = std::make_unique<TProductRegistration>(*Cache, Variables, State, Environment);
   }
@@ -57,8 +63,12 @@ protected:
   TSetupLog Log{Environment};
   TSetupState State;
   TNoProducts Products;
-  TComponentLists Components;
-  TStringList Persistent, Deferred;
+  std::ostringstream Output;
+  THeadlessUserInterface UserInterface{{}, Output};
+  TNullHostWindow HostWindow;
+  TNullMessagePump Pump;
+  testing::TRecordingDialogRuntime Dialogs;
+  const TRunContext Run{Environment, State, Variables, Log, UserInterface, HostWindow, Pump, Dialogs};
   std::unique_ptr<TEngineCache> Cache;
   std::unique_ptr<TProductRegistration> Registration;
 };
