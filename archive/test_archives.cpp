@@ -69,6 +69,72 @@ void WriteTestArchive(const std::string& path, const std::string& format,
   archive_write_free(writer);
 }
 
+namespace {
+
+std::uint32_t Crc32(const std::string& data) {
+  std::uint32_t crc = 0xFFFFFFFF;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
+void Put(std::string& out, std::uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+void WriteStoredZip(const std::string& path, const std::vector<TStoredEntry>& entries) {
+  std::string file, central;
+  for (const TStoredEntry& item : entries) {
+    const bool zip64 = item.DeclaredSize >= 0xFFFFFFFFull;
+    std::string extra;
+    if (zip64) {
+      Put(extra, 0x0001, 2);
+      Put(extra, 8, 2);
+      Put(extra, item.DeclaredSize, 8);
+    }
+    auto header = [&](std::string& out, bool isCentral, std::uint64_t offset) {
+      Put(out, isCentral ? 0x02014b50 : 0x04034b50, 4);
+      if (isCentral) Put(out, 0x0300 | 45, 2);  // made on Unix
+      Put(out, zip64 ? 45 : 20, 2);
+      Put(out, 0, 2);                             // flags
+      Put(out, 0, 2);                             // stored
+      Put(out, 0, 4);                             // time and date
+      Put(out, Crc32(item.Data), 4);
+      Put(out, item.Data.size(), 4);
+      Put(out, zip64 ? 0xFFFFFFFFull : item.DeclaredSize, 4);
+      Put(out, item.Name.size(), 2);
+      Put(out, extra.size(), 2);
+      if (isCentral) {
+        Put(out, 0, 2);                      // comment
+        Put(out, 0, 2);                      // disk
+        Put(out, 0, 2);                      // internal attributes
+        Put(out, (0100644u << 16), 4);       // external attributes: a file, rw-r--r--
+        Put(out, offset, 4);
+      }
+      out += item.Name;
+      out += extra;
+    };
+    header(central, true, file.size());
+    header(file, false, 0);
+    file += item.Data;
+  }
+  const std::uint64_t centralAt = file.size();
+  file += central;
+  Put(file, 0x06054b50, 4);
+  Put(file, 0, 4);
+  Put(file, entries.size(), 2);
+  Put(file, entries.size(), 2);
+  Put(file, central.size(), 4);
+  Put(file, centralAt, 4);
+  Put(file, 0, 2);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out.write(file.data(), static_cast<std::streamsize>(file.size()))) throw std::runtime_error("cannot write " + path);
+}
+
 TTempFolder::TTempFolder() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/wdmtest.XXXXXX";

@@ -2,6 +2,7 @@
 
 // Test helper: writes small archives with libarchive's writer, hostile ones included.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,16 @@ struct TTestEntry {
 // given) or "tar" (POSIX pax). Throws std::runtime_error on failure.
 void WriteTestArchive(const std::string& path, const std::string& format,
                       const std::vector<TTestEntry>& entries, const std::string& password = "");
+
+// A zip whose entries are stored (not compressed) and whose headers declare `DeclaredSize` as the
+// unpacked size of each file instead of its real length: the headers of a zip bomb. A declared size
+// of 4 GiB or more is written as zip64. Both copies of every header agree.
+struct TStoredEntry {
+  std::string Name;
+  std::string Data;
+  std::uint64_t DeclaredSize = 0;
+};
+void WriteStoredZip(const std::string& path, const std::vector<TStoredEntry>& entries);
 
 // A fresh temporary folder (with trailing "/"), removed by the destructor.
 class TTempFolder {

@@ -51,15 +51,22 @@ enum {
   WDM_ERROR_UNSAFE_ENTRY = 1004,      // an entry would land outside the destination
   WDM_ERROR_WRITE = 1005,             // the destination or a file in it cannot be written
   WDM_ERROR_ABORTED = 1006,           // a callback asked to stop
-  WDM_ERROR_DAMAGED = 1007,           // the archive's data cannot be read
+  WDM_ERROR_DAMAGED = 1007,           // the archive is damaged: unreadable data, a checksum that
+                                      // does not match, copies of a header that disagree
   WDM_ERROR_ARGUMENT = 1008,          // missing argument or unknown list handle
-  WDM_ERROR_ENTRY_MISSING = 1009      // an entry named for extraction is not in the archive
+  WDM_ERROR_ENTRY_MISSING = 1009,     // an entry named for extraction is not in the archive
+  WDM_ERROR_NO_SPACE = 1010,          // the destination has less free space than the archive
+                                      // declares it unpacks to (or entries of unknown size outgrew it)
+  WDM_ERROR_OVERSIZED = 1011          // an entry unpacks to more bytes than its header declares
 };
 
 // Extracts the archive (mode: 1) below "destination" (created when missing). noFolders = 1 writes
 // every file into the destination itself, without its folders. Returns non-zero when all selected
 // entries were written. Entries that would land outside the destination (absolute paths, "..",
 // links leading out, writing through a link) fail the extraction before anything of them is written.
+// Before anything is written the sizes the archive declares for the selected files are compared
+// with the destination's free space. A file whose data turns out damaged or longer than declared
+// fails the extraction and is removed: no file is left half-written.
 __attribute__((visibility("default"))) int ExtractArchive(
     const char* archive, int mode, const char* destination, const TSZW_TARGETFILES* targets,
     int noFolders, const char* password, TWdmPasswordCallback passwordCallback,

@@ -3,8 +3,10 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +22,7 @@
 
 #include "archive/entry_path.h"
 #include "archive/wdm_api.h"
+#include "archive/zip_directory.h"
 
 static_assert(sizeof(void*) != 8 || (sizeof(TWdmListEntry) == 48 && offsetof(TWdmListEntry, Size) == 8 &&
                                     offsetof(TWdmListEntry, PackedSize) == 16 &&
@@ -68,7 +71,16 @@ TReader OpenReader(const char* path, const char* password, TPassphraseSource& so
   if (stat(path, &info) != 0 || S_ISDIR(info.st_mode)) Fail(WDM_ERROR_NOT_FOUND);
   TReader reader(archive_read_new());
   if (!reader) Fail(WDM_ERROR_ARGUMENT);
-  archive_read_support_filter_all(reader.get());
+  // The compressions libarchive unpacks itself; those it would hand to an outside program found in
+  // PATH (lzop, lrzip, grzip) are not read.
+  archive_read_support_filter_bzip2(reader.get());
+  archive_read_support_filter_compress(reader.get());
+  archive_read_support_filter_gzip(reader.get());
+  archive_read_support_filter_lz4(reader.get());
+  archive_read_support_filter_lzip(reader.get());
+  archive_read_support_filter_lzma(reader.get());
+  archive_read_support_filter_xz(reader.get());
+  archive_read_support_filter_zstd(reader.get());
   // Every archive format libarchive reads except mtree, whose text descriptions would let any small
   // text file pass for an archive.
   archive_read_support_format_7zip(reader.get());
@@ -90,9 +102,41 @@ TReader OpenReader(const char* path, const char* password, TPassphraseSource& so
   return reader;
 }
 
-// The next header; false at the end. The first header decides whether the format is known.
-bool NextHeader(archive* reader, archive_entry*& entry, bool first) {
+bool IsZip(archive* reader) {
+  return (archive_format(reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP &&
+         archive_filter_count(reader) == 1;
+}
+
+// Compares the two copies of every zip header (see zip_directory.h).
+void CheckZipDirectory(const char* path) {
+  const int file = open(path, O_RDONLY | O_CLOEXEC);
+  if (file < 0) Fail(WDM_ERROR_NOT_FOUND);
+  struct stat info {};
+  bool consistent = false;
+  if (fstat(file, &info) == 0) {
+    consistent = wdm::ZipDirectoryConsistent(
+        static_cast<std::uint64_t>(info.st_size), [file](std::uint64_t offset, std::size_t size, std::string& bytes) {
+          bytes.assign(size, '\0');
+          std::size_t done = 0;
+          while (done < size) {
+            const ssize_t read = pread(file, bytes.data() + done, size - done, static_cast<off_t>(offset + done));
+            if (read < 0 && errno == EINTR) continue;
+            if (read <= 0) return false;
+            done += static_cast<std::size_t>(read);
+          }
+          return true;
+        });
+  }
+  close(file);
+  if (!consistent) Fail(WDM_ERROR_DAMAGED);
+}
+
+// The next header; false at the end. The first header decides whether the format is known; for a
+// zip archive it also has the headers' two copies compared. A header that cannot be read at all is
+// damage; libarchive's warnings on headers (names it cannot convert) are not.
+bool NextHeader(archive* reader, const char* path, archive_entry*& entry, bool first) {
   const int result = archive_read_next_header(reader, &entry);
+  if (first && result >= ARCHIVE_WARN && IsZip(reader)) CheckZipDirectory(path);
   if (result == ARCHIVE_EOF) return false;
   if (result < ARCHIVE_WARN) Fail(first ? WDM_ERROR_CANNOT_OPEN : WDM_ERROR_DAMAGED);
   return true;
@@ -130,7 +174,7 @@ std::intptr_t List(const char* path, TWdmPasswordCallback callback, const char* 
   auto listing = std::make_unique<TListing>();
   archive_entry* entry = nullptr;
   bool passwordChecked = false;
-  for (bool isFirst = true; NextHeader(reader.get(), entry, isFirst); isFirst = false) {
+  for (bool isFirst = true; NextHeader(reader.get(), path, entry, isFirst); isFirst = false) {
     listing->FNames.push_back(EntryName(entry));
     TWdmListEntry record{};
     record.Size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
@@ -227,7 +271,8 @@ std::string PrepareDestination(const char* destination) {
 // The arguments of one extraction.
 struct TExtraction {
   const char* FArchive;
-  std::string FDestination;  // real path with trailing "/"
+  std::string FDestinationArgument;  // as given
+  std::string FDestination;          // its real path with trailing "/", once it exists
   bool FNoFolders;
   const char* FPassword;
   TWdmPasswordCallback FPasswordCallback;
@@ -238,36 +283,118 @@ struct TExtraction {
 
 enum class TEntryKind { Skip, Folder, File, SymbolicLink, HardLink };
 
-TEntryKind KindOf(archive_entry* entry) {
+// What an entry becomes. Devices, pipes and sockets are never created; a zip archive cannot hold
+// them at all, so there such a type (like a type no system has) means a damaged header.
+TEntryKind KindOf(archive* reader, archive_entry* entry) {
   if (archive_entry_hardlink(entry) != nullptr) return TEntryKind::HardLink;
   switch (archive_entry_filetype(entry)) {
     case AE_IFDIR: return TEntryKind::Folder;
     case AE_IFREG: return TEntryKind::File;
     case AE_IFLNK: return TEntryKind::SymbolicLink;
-    default: return TEntryKind::Skip;  // devices, pipes and sockets are never created
+    case AE_IFCHR:
+    case AE_IFBLK:
+    case AE_IFIFO:
+    case AE_IFSOCK:
+      if (IsZip(reader)) Fail(WDM_ERROR_DAMAGED);
+      return TEntryKind::Skip;
+    default: Fail(WDM_ERROR_DAMAGED);
   }
 }
 
-// Total bytes of the selected files, read from the headers.
-std::int64_t TotalBytes(const TExtraction& job, const TSZW_TARGETFILES* targets) {
+// A link target is a path: a control character in it means the entry's data or type is damaged.
+bool PlausibleLinkTarget(const char* target) {
+  if (target == nullptr || *target == '\0') return false;
+  for (const char* at = target; *at != '\0'; ++at)
+    if (static_cast<unsigned char>(*at) < 0x20 || *at == 0x7F) return false;
+  return true;
+}
+
+// What the selected entries declare: bytes of their files (for the progress callback) and the
+// space they take on the disk, counted in whole blocks of the destination's file system.
+struct TPlan {
+  std::int64_t FBytes = 0;
+  std::uint64_t FSpace = 0;
+};
+
+std::uint64_t RoundUp(std::uint64_t bytes, std::uint64_t block) {
+  return bytes / block * block + (bytes % block != 0 ? block : 0);
+}
+
+// Free space for this process on the file system that holds "destination" (or, while it does not
+// exist yet, its nearest existing parent), and that file system's block size.
+bool FreeSpace(const std::string& destination, std::uint64_t& free, std::uint64_t& block) {
+  std::string path = destination;
+  while (true) {
+    struct statvfs info {};
+    if (statvfs(path.empty() ? "." : path.c_str(), &info) == 0) {
+      const std::uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+      free = (geteuid() == 0 ? info.f_bfree : info.f_bavail) * unit;
+      block = info.f_bsize != 0 ? info.f_bsize : 4096;
+      return true;
+    }
+    if (path.empty() || path == "/") return false;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const std::size_t slash = path.rfind('/');
+    path.resize(slash == std::string::npos ? 0 : (slash == 0 ? 1 : slash));
+  }
+}
+
+TPlan PlanExtraction(const TExtraction& job, const TSZW_TARGETFILES* targets, std::uint64_t block) {
   TSelection selection(targets);
   TPassphraseSource source;
   source.FCallback = job.FPasswordCallback;
   TReader reader = OpenReader(job.FArchive, job.FPassword, source);
-  std::int64_t total = 0;
+  TPlan plan;
   archive_entry* entry = nullptr;
-  for (bool first = true; NextHeader(reader.get(), entry, first); first = false) {
+  for (bool first = true; NextHeader(reader.get(), job.FArchive, entry, first); first = false) {
     std::string relative;
     wdm::CleanEntryPath(EntryName(entry), relative);
-    if (KindOf(entry) == TEntryKind::File && selection.Selects(EntryName(entry), relative) &&
-        archive_entry_size_is_set(entry))
-      total += archive_entry_size(entry);
+    const TEntryKind kind = KindOf(reader.get(), entry);
+    if (kind == TEntryKind::Skip || !selection.Selects(EntryName(entry), relative)) continue;
+    plan.FSpace += block;  // the entry's own metadata, a folder's first block
+    if (kind == TEntryKind::File && archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0) {
+      const auto size = static_cast<std::uint64_t>(archive_entry_size(entry));
+      plan.FBytes += archive_entry_size(entry);
+      plan.FSpace += RoundUp(size, block);
+    }
   }
-  return total;
+  return plan;
 }
 
-int Extract(const TExtraction& job, const TSZW_TARGETFILES* targets) {
-  const std::int64_t total = TotalBytes(job, targets);
+// Writes the data of one file entry, within its declared size (when the archive declares one) and
+// within "budget", the space left for files of unknown size.
+void CopyData(const TExtraction& job, archive* reader, archive* writer, archive_entry* entry, const std::string& name,
+              std::int64_t& done, std::int64_t total, std::uint64_t& budget) {
+  const bool declared = archive_entry_size_is_set(entry);
+  const std::int64_t limit = declared ? archive_entry_size(entry) : INT64_MAX;
+  const void* block = nullptr;
+  std::size_t size = 0;
+  la_int64_t offset = 0;
+  while (true) {
+    const int result = archive_read_data_block(reader, &block, &size, &offset);
+    if (result == ARCHIVE_EOF) break;
+    // libarchive reports a checksum or length that does not match as a warning: that is damage.
+    if (result != ARCHIVE_OK) Fail(DataFailure(entry));
+    if (offset < 0 || static_cast<std::uint64_t>(offset) + size > static_cast<std::uint64_t>(limit))
+      Fail(WDM_ERROR_OVERSIZED);
+    if (!declared) {
+      if (size > budget) Fail(WDM_ERROR_NO_SPACE);
+      budget -= size;
+    }
+    if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) Fail(WDM_ERROR_WRITE);
+    done += static_cast<std::int64_t>(size);
+    if (job.FProgress != nullptr && job.FProgress(name.c_str(), done, total) == 0) Fail(WDM_ERROR_ABORTED);
+  }
+}
+
+int Extract(TExtraction& job, const TSZW_TARGETFILES* targets) {
+  std::uint64_t free = 0, block = 4096;
+  const bool knowsSpace = FreeSpace(job.FDestinationArgument, free, block);
+  const TPlan plan = PlanExtraction(job, targets, block);
+  if (knowsSpace && plan.FSpace > free) Fail(WDM_ERROR_NO_SPACE);
+  std::uint64_t budget = knowsSpace ? free - plan.FSpace : UINT64_MAX;
+  job.FDestination = PrepareDestination(job.FDestinationArgument.c_str());
+
   TSelection selection(targets);
   TPassphraseSource source;
   source.FCallback = job.FPasswordCallback;
@@ -282,76 +409,75 @@ int Extract(const TExtraction& job, const TSZW_TARGETFILES* targets) {
 
   std::int64_t done = 0;
   std::vector<std::string> links;  // symbolic links written, checked again at the end
-  archive_entry* entry = nullptr;
-  for (bool first = true; NextHeader(reader.get(), entry, first); first = false) {
-    const std::string name = EntryName(entry);
-    std::string relative;
-    const wdm::TEntryPath path = wdm::CleanEntryPath(name, relative);
-    if (!selection.Selects(name, relative)) continue;
-    if (path == wdm::TEntryPath::Unsafe) Fail(WDM_ERROR_UNSAFE_ENTRY);
-    const TEntryKind kind = KindOf(entry);
-    if (path == wdm::TEntryPath::Empty || kind == TEntryKind::Skip) continue;
-    if (job.FNoFolders) {
-      if (kind == TEntryKind::Folder) continue;
-      relative = BaseName(relative);
-    }
-    if (kind == TEntryKind::SymbolicLink) {
-      const char* target = archive_entry_symlink(entry);
-      const std::size_t slash = relative.rfind('/');
-      const std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash + 1);
-      if (target == nullptr || !wdm::LinkTargetInside(relative, target) ||
-          !wdm::ResolvesInside(job.FDestination, folder + target))
-        Fail(WDM_ERROR_UNSAFE_ENTRY);
-      links.push_back(relative);
-    }
-    if (kind == TEntryKind::HardLink) {
-      std::string linkRelative;
-      if (wdm::CleanEntryPath(archive_entry_hardlink(entry), linkRelative) != wdm::TEntryPath::Safe)
-        Fail(WDM_ERROR_UNSAFE_ENTRY);
-      if (job.FNoFolders) linkRelative = BaseName(linkRelative);
-      if (!wdm::ResolvesInside(job.FDestination, linkRelative)) Fail(WDM_ERROR_UNSAFE_ENTRY);
-      archive_entry_set_hardlink(entry, (job.FDestination + linkRelative).c_str());
-    }
-
-    const std::string full = job.FDestination + relative;
-    struct stat existing {};
-    if (kind != TEntryKind::Folder && lstat(full.c_str(), &existing) == 0) {
-      if (S_ISDIR(existing.st_mode)) Fail(WDM_ERROR_WRITE);
-      const bool replace =
-          job.FOverwrite == nullptr ||
-          job.FOverwrite(full.c_str(), existing.st_size, existing.st_mtime, name.c_str(),
-                         archive_entry_size(entry), archive_entry_mtime(entry), 0, 0, nullptr, nullptr) == 4;
-      if (!replace) {
-        if (kind == TEntryKind::File && archive_entry_size_is_set(entry)) done += archive_entry_size(entry);
-        continue;
+  std::string unfinished;          // the file being written, removed when the extraction fails
+  try {
+    archive_entry* entry = nullptr;
+    for (bool first = true; NextHeader(reader.get(), job.FArchive, entry, first); first = false) {
+      const std::string name = EntryName(entry);
+      std::string relative;
+      const wdm::TEntryPath path = wdm::CleanEntryPath(name, relative);
+      const TEntryKind kind = KindOf(reader.get(), entry);
+      if (!selection.Selects(name, relative)) continue;
+      if (path == wdm::TEntryPath::Unsafe) Fail(WDM_ERROR_UNSAFE_ENTRY);
+      if (path == wdm::TEntryPath::Empty || kind == TEntryKind::Skip) continue;
+      if (job.FNoFolders) {
+        if (kind == TEntryKind::Folder) continue;
+        relative = BaseName(relative);
       }
-      // Never write through what is there: a link at the final component is removed, not followed.
-      if (unlink(full.c_str()) != 0) Fail(WDM_ERROR_WRITE);
-    }
-
-    archive_entry_set_pathname(entry, full.c_str());
-    if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
-      const char* error = archive_error_string(writer.get());
-      Fail(error != nullptr && std::strstr(error, "symlink") != nullptr ? WDM_ERROR_UNSAFE_ENTRY
-                                                                          : WDM_ERROR_WRITE);
-    }
-    if (kind == TEntryKind::File) {
-      const void* block = nullptr;
-      std::size_t size = 0;
-      la_int64_t offset = 0;
-      while (true) {
-        const int result = archive_read_data_block(reader.get(), &block, &size, &offset);
-        if (result == ARCHIVE_EOF) break;
-        if (result < ARCHIVE_WARN) Fail(DataFailure(entry));
-        if (archive_write_data_block(writer.get(), block, size, offset) < ARCHIVE_WARN) Fail(WDM_ERROR_WRITE);
-        done += static_cast<std::int64_t>(size);
-        if (job.FProgress != nullptr && job.FProgress(name.c_str(), done, total) == 0) Fail(WDM_ERROR_ABORTED);
+      if (kind == TEntryKind::SymbolicLink) {
+        const char* target = archive_entry_symlink(entry);
+        if (!PlausibleLinkTarget(target)) Fail(WDM_ERROR_DAMAGED);
+        const std::size_t slash = relative.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : relative.substr(0, slash + 1);
+        if (!wdm::LinkTargetInside(relative, target) || !wdm::ResolvesInside(job.FDestination, folder + target))
+          Fail(WDM_ERROR_UNSAFE_ENTRY);
+        links.push_back(relative);
       }
+      if (kind == TEntryKind::HardLink) {
+        std::string linkRelative;
+        if (wdm::CleanEntryPath(archive_entry_hardlink(entry), linkRelative) != wdm::TEntryPath::Safe)
+          Fail(WDM_ERROR_UNSAFE_ENTRY);
+        if (job.FNoFolders) linkRelative = BaseName(linkRelative);
+        if (!wdm::ResolvesInside(job.FDestination, linkRelative)) Fail(WDM_ERROR_UNSAFE_ENTRY);
+        archive_entry_set_hardlink(entry, (job.FDestination + linkRelative).c_str());
+      }
+
+      const std::string full = job.FDestination + relative;
+      struct stat existing {};
+      if (kind != TEntryKind::Folder && lstat(full.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode)) Fail(WDM_ERROR_WRITE);
+        const bool replace = job.FOverwrite == nullptr ||
+                             job.FOverwrite(full.c_str(), existing.st_size, existing.st_mtime, name.c_str(),
+                                            archive_entry_size(entry), archive_entry_mtime(entry), 0, 0, nullptr,
+                                            nullptr) == 4;
+        if (!replace) {
+          if (kind == TEntryKind::File && archive_entry_size_is_set(entry)) done += archive_entry_size(entry);
+          continue;
+        }
+        // Never write through what is there: a link at the final component is removed, not followed.
+        if (unlink(full.c_str()) != 0) Fail(WDM_ERROR_WRITE);
+      }
+
+      archive_entry_set_pathname(entry, full.c_str());
+      if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN) {
+        const char* error = archive_error_string(writer.get());
+        Fail(error != nullptr && std::strstr(error, "symlink") != nullptr ? WDM_ERROR_UNSAFE_ENTRY
+                                                                            : WDM_ERROR_WRITE);
+      }
+      if (kind == TEntryKind::File) {
+        unfinished = full;
+        CopyData(job, reader.get(), writer.get(), entry, name, done, plan.FBytes, budget);
+      }
+      if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) Fail(WDM_ERROR_WRITE);
+      unfinished.clear();
+      if (job.FEntryDone != nullptr && job.FEntryDone(name.c_str(), 0) == 0) Fail(WDM_ERROR_ABORTED);
     }
-    if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN) Fail(WDM_ERROR_WRITE);
-    if (job.FEntryDone != nullptr && job.FEntryDone(name.c_str(), 0) == 0) Fail(WDM_ERROR_ABORTED);
+    if (archive_write_close(writer.get()) < ARCHIVE_WARN) Fail(WDM_ERROR_WRITE);
+  } catch (...) {
+    writer.reset();
+    if (!unfinished.empty()) unlink(unfinished.c_str());
+    throw;
   }
-  if (archive_write_close(writer.get()) < ARCHIVE_WARN) Fail(WDM_ERROR_WRITE);
   // A link checked when it was written can lead out through a link that came after it.
   bool linksInside = true;
   for (const std::string& link : links) {
@@ -386,12 +512,12 @@ int ExtractArchive(const char* archive, int /*mode*/, const char* destination, c
                    TWdmProgressCallback progressCallback, TWdmEntryCallback entryCallback,
                    TWdmOverwriteCallback overwriteCallback) {
   return Guarded(0, [&]() {
-    TExtraction job{archive, std::string(), noFolders != 0, password, passwordCallback, progressCallback,
-                    entryCallback, overwriteCallback};
-    if (archive == nullptr || *archive == '\0') Fail(WDM_ERROR_ARGUMENT);
+    if (archive == nullptr || *archive == '\0' || destination == nullptr || *destination == '\0')
+      Fail(WDM_ERROR_ARGUMENT);
+    TExtraction job{archive, destination, std::string(), noFolders != 0, password, passwordCallback,
+                    progressCallback, entryCallback, overwriteCallback};
     struct stat info {};
     if (stat(archive, &info) != 0) Fail(WDM_ERROR_NOT_FOUND);
-    job.FDestination = PrepareDestination(destination);
     return Extract(job, targets);
   });
 }

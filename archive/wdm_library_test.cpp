@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@ using wdm_test::PathExists;
 using wdm_test::ReadFileText;
 using wdm_test::TTempFolder;
 using wdm_test::TTestEntry;
+using wdm_test::WriteStoredZip;
 using wdm_test::WriteTestArchive;
 
 // The built library, loaded as the engine loads it: by full path, functions by name.
@@ -319,6 +323,100 @@ TEST_F(WdmLibraryTest, SafeLinksInsideTheDestinationAreKept) {
   ASSERT_EQ(Extract(archive, target), 1) << FLastError;
   EXPECT_EQ(ReadFileText(target + "lib/libx.so"), "binary");
   EXPECT_EQ(ReadFileText(target + "lib/copy.so"), "binary");
+}
+
+}  // namespace
+
+namespace {
+
+// Every file and folder below "root", relative path -> contents ("/" for a folder).
+std::map<std::string, std::string> TreeOf(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string relative = std::filesystem::relative(it->path(), root).generic_string();
+    if (it->is_symlink())
+      tree[relative] = "-> " + std::filesystem::read_symlink(it->path()).string();
+    else
+      tree[relative] = it->is_directory() ? "/" : ReadFileText(it->path().string());
+  }
+  return tree;
+}
+
+// A resource archive as the authoring command writes it (deflate zip, files and folders), damaged
+// by one flipped bit at every byte: each copy is refused or unpacks to exactly the same files.
+// The zip's checksum, the two copies of every header and the link rule together leave no byte whose
+// damage slips through (a sweep over every bit of this archive finds none either).
+TEST_F(WdmLibraryTest, FlippedBitsNeverGiveChangedFiles) {
+  std::string licence;
+  for (int i = 0; i < 40; ++i) licence += "Line " + std::to_string(i) + " of the licence text\r\n";
+  const std::vector<TTestEntry> entries = {{"licence.txt", licence},
+                                           {"version.txt", "1.0"},
+                                           {"empty.txt", ""},
+                                           {"dialogs/", "", TTestEntry::Folder},
+                                           {"dialogs/1.dfm", "object Form1: TForm1\r\nend\r\n"}};
+  const std::string archive = FTemp.Path() + "res.zip";
+  WriteTestArchive(archive, "zip", entries);
+  const std::string original = ReadFileText(archive);
+  ASSERT_EQ(Extract(archive, FTemp.Path() + "clean/"), 1);
+  const auto expected = TreeOf(FTemp.Path() + "clean/");
+
+  const std::string damaged = FTemp.Path() + "damaged.zip";
+  int refused = 0;
+  for (std::size_t byte = 0; byte < original.size(); ++byte) {
+    const int bit = static_cast<int>((byte * 3) % 8);
+    std::string bytes = original;
+    bytes[byte] = static_cast<char>(bytes[byte] ^ (1 << bit));
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+    const std::string target = FTemp.Path() + "d/";
+    std::filesystem::remove_all(target);
+    if (Extract(damaged, target) == 0) {
+      EXPECT_NE(FLastError, 0);
+      ++refused;
+      continue;
+    }
+    EXPECT_EQ(TreeOf(target), expected) << "byte " << byte << " bit " << bit;
+  }
+  EXPECT_GT(refused, static_cast<int>(original.size() / 2));
+}
+
+TEST_F(WdmLibraryTest, DataWithAWrongChecksumIsDamageAndLeavesNoFile) {
+  const std::string archive = FTemp.Path() + "crc.zip";
+  WriteTestArchive(archive, "zip", {{"a.txt", "first"}, {"b.txt", std::string(3000, 'b')}});
+  std::string bytes = ReadFileText(archive);
+  // The deflate data of b.txt follows its local header (30 bytes, the name, the extra field).
+  const std::size_t local = bytes.find("b.txt") - 30;
+  const std::size_t data = local + 30 + 5 + static_cast<unsigned char>(bytes[local + 28]);
+  bytes[data + 3] = static_cast<char>(bytes[data + 3] ^ 0x10);
+  std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+  const std::string target = FTemp.Path() + "out/";
+  EXPECT_EQ(Extract(archive, target), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_DAMAGED);
+  EXPECT_EQ(ReadFileText(target + "a.txt"), "first");
+  EXPECT_FALSE(PathExists(target + "b.txt"));
+}
+
+TEST_F(WdmLibraryTest, DeclaredSizesBeyondTheFreeSpaceAreRefusedBeforeWriting) {
+  // A few bytes that declare an unpacked terabyte: nothing is written, not even the destination.
+  const std::string archive = FTemp.Path() + "bomb.zip";
+  WriteStoredZip(archive, {{"small.txt", "small"}, {"zeros.bin", std::string(100, '\0'), 1ull << 50}});
+  int error = -1;
+  EXPECT_EQ(List(archive, "", error), (std::vector<std::string>{"small.txt", "zeros.bin"}));
+  const std::string target = FTemp.Path() + "bomb/";
+  EXPECT_EQ(Extract(archive, target), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_NO_SPACE);
+  EXPECT_FALSE(PathExists(target));
+}
+
+TEST_F(WdmLibraryTest, OutputBeyondTheDeclaredSizeStopsTheExtraction) {
+  const std::string archive = FTemp.Path() + "liar.zip";
+  WriteStoredZip(archive, {{"ok.txt", "fine", 4}, {"liar.bin", std::string(200000, 'x'), 10}});
+  const std::string target = FTemp.Path() + "liar/";
+  EXPECT_EQ(Extract(archive, target), 0);
+  EXPECT_EQ(FLastError, WDM_ERROR_OVERSIZED);
+  EXPECT_EQ(ReadFileText(target + "ok.txt"), "fine");
+  EXPECT_FALSE(PathExists(target + "liar.bin"));
 }
 
 }  // namespace
