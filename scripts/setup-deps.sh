@@ -11,6 +11,7 @@ packages=(
   xvfb xauth zip unzip coreutils time ccache
   libxcb1-dev
   dpkg-dev lintian desktop-file-utils shared-mime-info
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the project and runs the whole test suite under the sanitizers, each in its own build
+# folder: AddressSanitizer + UndefinedBehaviorSanitizer (build-asan) and ThreadSanitizer
+# (build-tsan). Any report fails the run.
+#
+#   scripts/sanitize.sh [asan|tsan|all]       default: all
+# ASAN_BUILD_DIR and TSAN_BUILD_DIR choose other folders.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+which=${1:-all}
+suppressions=$root/scripts/sanitizers
+jobs=$(nproc)
+
+run_suite() {
+  local build=$1
+  ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
+}
+
+asan() {
+  local build=${ASAN_BUILD_DIR:-$root/build-asan}
+  echo "== AddressSanitizer + UndefinedBehaviorSanitizer ($build)"
+  BUILD_DIR=$build bash "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIVET_SANITIZE=ON \
+    -DSCRIVET_BUILD_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+  LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite "$build"
+}
+
+tsan() {
+  local build=${TSAN_BUILD_DIR:-$root/build-tsan}
+  echo "== ThreadSanitizer ($build)"
+  local flags="-fsanitize=thread -fno-omit-frame-pointer"
+  BUILD_DIR=$build bash "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIVET_BUILD_BENCH=OFF \
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
+    "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread" "-DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread"
+  # ThreadSanitizer needs the address layout it knows: run without address randomisation.
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp \
+    setarch "$(uname -m)" -R bash -c "$(declare -f run_suite); jobs=$jobs run_suite '$build'"
+}
+
+case $which in
+  asan) asan ;;
+  tsan) tsan ;;
+  all) asan; tsan ;;
+  *) echo "usage: scripts/sanitize.sh [asan|tsan|all]" >&2; exit 2 ;;
+esac
