@@ -283,12 +283,16 @@ struct TExtraction {
 
 enum class TEntryKind { Skip, Folder, File, SymbolicLink, HardLink };
 
-// What an entry becomes. Devices, pipes and sockets are never created; a zip archive cannot hold
-// them at all, so there such a type (like a type no system has) means a damaged header.
+// What an entry becomes. A header without type bits (as ar members often have) names a plain file.
+// Devices, pipes and sockets are never created; a zip archive cannot hold them at all, so there
+// such a type (like a type no system has) means a damaged header.
 TEntryKind KindOf(archive* reader, archive_entry* entry) {
   if (archive_entry_hardlink(entry) != nullptr) return TEntryKind::HardLink;
   switch (archive_entry_filetype(entry)) {
     case AE_IFDIR: return TEntryKind::Folder;
+    case 0:
+      archive_entry_set_filetype(entry, AE_IFREG);
+      return TEntryKind::File;
     case AE_IFREG: return TEntryKind::File;
     case AE_IFLNK: return TEntryKind::SymbolicLink;
     case AE_IFCHR:

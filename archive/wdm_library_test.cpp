@@ -172,6 +172,16 @@ TEST_F(WdmLibraryTest, ExtractsSelectedEntriesByNameOrPattern) {
   EXPECT_EQ(FLastError, WDM_ERROR_NOT_FOUND);
 }
 
+TEST_F(WdmLibraryTest, MembersWithoutTypeBitsArePlainFiles) {
+  // "ar" in its deterministic mode writes the mode "644" without the bits that say "file".
+  const std::string archive = FTemp.Path() + "lib.a";
+  std::string header = "a.o/            0           0     0     644     5         `\n";
+  ASSERT_EQ(header.size(), 60u);
+  std::ofstream(archive, std::ios::binary) << "!<arch>\n" << header << "hello" << "\n";
+  ASSERT_EQ(Extract(archive, FTemp.Path() + "ar/"), 1) << FLastError;
+  EXPECT_EQ(ReadFileText(FTemp.Path() + "ar/a.o"), "hello");
+}
+
 TEST_F(WdmLibraryTest, PasswordProtectedZipNeedsTheRightPassword) {
   const std::string archive = FTemp.Path() + "secret.zip";
   WriteTestArchive(archive, "zip", {{"secret.txt", std::string(5000, 'x') + "the secret"}}, "Open Sesame");

@@ -33,6 +33,7 @@ struct TDirectory {
   std::uint64_t FSize = 0;
   std::uint64_t FCount = 0;
   std::uint64_t FShift = 0;   // bytes in front of the archive proper (stored offsets + shift = file offsets)
+  bool FZip64 = false;
 };
 
 // The end record whose comment reaches exactly to the end of the file.
@@ -68,18 +69,22 @@ bool LocateDirectory(std::uint64_t archiveSize, const TReadAt& readAt, TDirector
   if (zip64) {
     if (U32(locator, 4) != 0 || U32(locator, 16) != 1) return false;
     const std::uint64_t locatorAt = endAt - Zip64LocatorSize;
-    // The record normally lies right in front of its locator; its stored offset does not count
-    // the bytes in front of the archive.
+    // The record ends where its locator begins. Its stored offset does not count bytes in front of
+    // the archive; without such bytes (or without extensible data) it is found from either side.
     std::string record;
-    const std::uint64_t recordAt = locatorAt - Zip64EndSize;
-    if (!readAt(recordAt, Zip64EndSize, record) || record.size() != Zip64EndSize ||
-        U32(record, 0) != Zip64EndSignature || U64(record, 4) != Zip64EndSize - 12)
-      return false;
+    std::uint64_t recordAt = U64(locator, 8);
+    auto recordFits = [&](std::uint64_t at) {
+      return at <= locatorAt - Zip64EndSize && readAt(at, Zip64EndSize, record) && record.size() == Zip64EndSize &&
+             U32(record, 0) == Zip64EndSignature && U64(record, 4) == locatorAt - at - 12;
+    };
+    if (!recordFits(recordAt)) {
+      recordAt = locatorAt - Zip64EndSize;
+      if (!recordFits(recordAt)) return false;
+    }
     if (U32(record, 16) != 0 || U32(record, 20) != 0 || U64(record, 24) != U64(record, 32)) return false;
     count = U64(record, 32);
     size = U64(record, 40);
     offset = U64(record, 48);
-    if (U64(locator, 8) > recordAt) return false;
     directoryEnd = recordAt;
   } else if (count == 0xFFFF || size == Unknown32 || offset == Unknown32) {
     return false;  // a zip64 archive without its zip64 records
@@ -90,6 +95,7 @@ bool LocateDirectory(std::uint64_t archiveSize, const TReadAt& readAt, TDirector
   directory.FShift = directory.FStart - offset;
   directory.FSize = size;
   directory.FCount = count;
+  directory.FZip64 = zip64;
   return true;
 }
 
@@ -128,8 +134,11 @@ bool ZipDirectoryConsistent(std::uint64_t archiveSize, const TReadAt& readAt) {
       (!readAt(directory.FStart, static_cast<std::size_t>(directory.FSize), central) || central.size() != directory.FSize))
     return false;
 
+  // Every central header up to the end of the directory. Some writers without zip64 records keep
+  // only the low 16 bits of a larger count.
   std::size_t at = 0;
-  for (std::uint64_t index = 0; index < directory.FCount; ++index) {
+  std::uint64_t index = 0;
+  for (; at < central.size(); ++index) {
     if (at + CentralHeaderSize > central.size() || U32(central, at) != CentralSignature) return false;
     const std::uint32_t flags = U16(central, at + 8);
     const std::uint32_t method = U16(central, at + 10);
@@ -177,7 +186,7 @@ bool ZipDirectoryConsistent(std::uint64_t archiveSize, const TReadAt& readAt) {
         return false;
     }
   }
-  return at == central.size();
+  return index == directory.FCount || (!directory.FZip64 && index > 0xFFFF && index % 0x10000 == directory.FCount);
 }
 
 }  // namespace wdm

@@ -34,7 +34,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 failed=0
 summary=()
 for name in "${harnesses[@]}"; do
-  program=$build/fuzz/fuzz_$name
+  program=$build/bin/${name}_fuzz
   if [ ! -x "$program" ]; then
     echo "fuzz.sh: no harness $name" >&2
     exit 2
