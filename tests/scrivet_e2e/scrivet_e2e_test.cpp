@@ -218,8 +218,8 @@ TEST_F(HeadlessCliTest, AScriptWithANulByteRunsItsTextBeforeTheNulAfterAWarning)
 }
 
 TEST_F(HeadlessCliTest, RunningOutOfMemoryIsReportedInWords) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
 #endif
   // Half a million tokens need far more than the 120 MB of address space the run is given.
   std::string tokens;
