@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses of fuzz/ with clang into FUZZ_BUILD_DIR (default: build-fuzz) and
-# runs each for SECONDS (default 60) on a copy of its seed corpus fuzz/corpus/<name>/. Findings
+# Builds the libFuzzer harnesses with clang into FUZZ_BUILD_DIR (default: build-fuzz): those of
+# fuzz/ (<name>_fuzz) and those kept beside their code (scrivet/fuzz, setup/fuzz: <name>_fuzzer),
+# and runs each for SECONDS (default 60) on a working corpus seeded from fuzz/corpus/<name>/. Findings
 # (crashes, time-outs, leaks, memory blow-ups) land in <build>/findings/<name>/ and make the script
 # fail. Prints, per harness, the runs made and what was found.
 #
@@ -17,12 +18,17 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSCRIVET_FUZZ=ON -DSCRIVET_BUILD_TESTS=OFF -DSCRIVET_BUILD_BENCH=OFF >/dev/null
+  -DSCRIVET_FUZZ=ON -DSCRIVET_BUILD_FUZZERS=ON -DSCRIVET_BUILD_TESTS=OFF -DSCRIVET_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzzers --parallel "$(nproc)"
 
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-  for seeds in "$root"/fuzz/corpus/*/; do harnesses+=("$(basename "$seeds")"); done
+  for program in "$build"/bin/*_fuzz "$build"/bin/*_fuzzer; do
+    [ -x "$program" ] || continue
+    name=$(basename "$program")
+    name=${name%_fuzzer}
+    harnesses+=("${name%_fuzz}")
+  done
 fi
 
 # Harnesses write their scratch files here, never into the user's temporary folder.
@@ -35,6 +41,7 @@ failed=0
 summary=()
 for name in "${harnesses[@]}"; do
   program=$build/bin/${name}_fuzz
+  [ -x "$program" ] || program=$build/bin/${name}_fuzzer
   if [ ! -x "$program" ]; then
     echo "fuzz.sh: no harness $name" >&2
     exit 2
@@ -45,7 +52,9 @@ for name in "${harnesses[@]}"; do
   log=$build/findings/$name.log
   echo "== $name (${seconds}s)"
   set +e
-  TMPDIR=$scratch "$program" "$corpus" "$root/fuzz/corpus/$name" \
+  seeds=()
+  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  TMPDIR=$scratch "$program" "$corpus" "${seeds[@]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
   code=$?
