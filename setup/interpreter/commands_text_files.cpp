@@ -84,7 +84,8 @@ void CmdReadFromTextFile(TCommandCall& call) {
   }
   const std::string path = FileSystemPathOf(name);
 
-  if (!file.IsOpen() || Lower(file.Name()) != Lower(path)) {
+  // Linux file names differ by letter case: "THREE.TXT" is another file than "three.txt".
+  if (!file.IsOpen() || file.Name() != path) {
     file.Close();
     if (!file.Open(path)) {
       call.StoreResult(3, "TRUE");
@@ -102,7 +103,7 @@ void CmdWriteToTextFile(TCommandCall& call) {
   const std::string line = call.Text(2);
   const bool atTop = call.Truth(3);
   TTextFileReader& open = call.Context().OpenTextFile;
-  if (open.IsOpen() && Lower(open.Name()) == Lower(path)) open.Close();
+  if (open.IsOpen() && open.Name() == FileSystemPathOf(path)) open.Close();
   call.Context().TextFileWriter.Write(path, line, atTop);
 }
 

@@ -68,6 +68,14 @@ TEST(ReadFromTextFile, AnotherFileClosesTheFirst) {
   EXPECT_EQ(harness.Var("R"), "a1|FALSE");
 }
 
+TEST(ReadFromTextFile, NamesThatDifferInLetterCaseAreDifferentFiles) {
+  TInterpreterHarness harness;
+  const std::string lower = harness.Temp.Write("three.txt", "one\r\ntwo\r\n");
+  const std::string upper = harness.Temp.Write("THREE.TXT", "ONE\r\nTWO\r\n");
+  harness.Run({Read(lower), Read(upper), Note("R")});
+  EXPECT_EQ(harness.Var("R"), "ONE|FALSE");
+}
+
 TEST(WriteToTextFile, AppendsOrInsertsAndClosesTheOpenFile) {
   TInterpreterHarness harness;
   const std::string path = harness.Temp.Write("out.txt", "first\nsecond\n");
