@@ -177,7 +177,10 @@ int TBootstrap::RunFrame() {
   std::string message;
   if (!FArchive->ExtractSetupArchive(FState.ResourceArchive, "", FState.SupportFolder, nullptr, {}, true, true,
                                      message)) {
-    ShowError(Msg(bmSetupResourceDecompression));
+    // Why it failed goes to the log and the box: "#1007 the archive is damaged (...)".
+    const std::string reason = FArchive->FailureReason(message);
+    Log("      " + Msg(bmSetupResourceDecompression) + ": " + reason);
+    ShowError(Msg(bmSetupResourceDecompression) + "\n\n" + reason);
     return Leave(kExitResourceDecompression);
   }
   Log("    </ExtractArchive>");

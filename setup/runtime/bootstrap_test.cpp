@@ -209,7 +209,19 @@ TEST_F(BootstrapTest, SilentAndUpdateRunsShowNoSplash) {
   }
 }
 
+// Flips one bit in the deflate data of the first entry of a zip the test wrote.
+void FlipDataBit(const std::string& path) {
+  std::string bytes = ReadBytes(path);
+  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const std::size_t data = 30 + (at(26) | at(27) << 8) + (at(28) | at(29) << 8);
+  bytes[data + 2] = static_cast<char>(bytes[data + 2] ^ 0x08);
+  WriteBytes(path, bytes);
+}
+
 TEST_F(BootstrapTest, FailuresShowTheirBoxAndLeaveAtOnce) {
+  const std::string unreadable = "The archive cannot be opened: unsupported archive or incorrect password (#1003)";
+  const std::string damaged =
+      "#1007 the archive is damaged (a checksum or a copy of a header does not match, or data cannot be unpacked)";
   struct Case {
     std::string Name;
     std::function<void()> Damage;
@@ -222,8 +234,12 @@ TEST_F(BootstrapTest, FailuresShowTheirBoxAndLeaveAtOnce) {
       {"nothing appended", [this] { WriteBytes(FEngine + "demo", ReadBytes("/bin/true")); }, 13, "For internal use only", "    <StubSize>", {}},
       {"no resource archive", [this] { fs::remove(FEngine + "demo.res"); }, 14, "Setup resource not found",
        "    <ExtractArchive>", {"wdm1"}},
-      {"damaged resource archive", [this] { WriteBytes(FEngine + "demo.res", "garbage"); }, 15,
-       "Setup resource decompression failure", "    <ExtractArchive>", {"wdm1"}},
+      {"no archive at all", [this] { WriteBytes(FEngine + "demo.res", "garbage"); }, 15,
+       "Setup resource decompression failure\n\n" + unreadable,
+       "      Setup resource decompression failure: " + unreadable, {"wdm1"}},
+      {"a flipped bit in the data", [this] { FlipDataBit(FEngine + "demo.res"); }, 15,
+       "Setup resource decompression failure\n\n" + damaged,
+       "      Setup resource decompression failure: " + damaged, {"wdm1"}},
       {"no database", [this] { fs::remove(FEngine + "demo.msi"); }, 16, "Setup database not found",
        "    <ExtractResource>", {"wdm1"}},
   };

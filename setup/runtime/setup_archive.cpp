@@ -96,10 +96,38 @@ std::string TArchiveLibrary::ErrorText(int code) {
   }
 }
 
+std::string TArchiveLibrary::ErrorMeaning(int code) {
+  switch (code) {
+    case WDM_ERROR_NOT_FOUND: return "the archive file was not found";
+    case WDM_ERROR_ILLEGAL_TARGET: return "a name to extract is absolute or holds \"..\"";
+    case WDM_ERROR_CANNOT_OPEN: return "unsupported archive or incorrect password";
+    case WDM_ERROR_UNSAFE_ENTRY: return "an entry would land outside the destination folder";
+    case WDM_ERROR_WRITE: return "the destination folder or a file in it cannot be written";
+    case WDM_ERROR_ABORTED: return "the extraction was stopped";
+    case WDM_ERROR_DAMAGED:
+      return "the archive is damaged (a checksum or a copy of a header does not match, or data cannot be unpacked)";
+    case WDM_ERROR_ARGUMENT: return "the archive library was called without a needed argument";
+    case WDM_ERROR_ENTRY_MISSING: return "an entry to extract is not in the archive";
+    case WDM_ERROR_NO_SPACE: return "the destination has less free space than the archive unpacks to";
+    case WDM_ERROR_OVERSIZED: return "an entry unpacks to more bytes than the archive declares";
+    default: return "unknown failure";
+  }
+}
+
+std::string TArchiveLibrary::FailureReason(const std::string& message) const {
+  if (FLastErrorCode == 0) return message;
+  const std::string code = "#" + std::to_string(FLastErrorCode);
+  if (message.rfind("#", 0) == 0) return code + " " + ErrorMeaning(FLastErrorCode);
+  // A listing's own message says what 1001-1003 mean.
+  if (FLastErrorCode >= WDM_ERROR_NOT_FOUND && FLastErrorCode <= WDM_ERROR_CANNOT_OPEN) return message + " (" + code + ")";
+  return message + " (" + code + " " + ErrorMeaning(FLastErrorCode) + ")";
+}
+
 bool TArchiveLibrary::ListSetupArchive(const std::string& archive, const std::string& password,
                                        std::vector<std::string>& names, std::string& message) {
   names.clear();
   message.clear();
+  FLastErrorCode = 0;
   TCallState state;
   state.FPassword = password;
   TCallScope scope(state);
@@ -108,7 +136,8 @@ bool TArchiveLibrary::ListSetupArchive(const std::string& archive, const std::st
   const std::intptr_t handle = FFunctions->OpenList(archive.c_str(), 0, PasswordCallback, nullptr, nullptr,
                                                     nullptr, password.c_str(), &first, &count);
   if (handle == 0) {
-    message = ErrorText(FFunctions->LastError(0));
+    FLastErrorCode = FFunctions->LastError(0);
+    message = ErrorText(FLastErrorCode);
     return false;
   }
   for (int i = 0; i < count; ++i) names.emplace_back(first[i].Name != nullptr ? first[i].Name : "");
@@ -121,6 +150,7 @@ bool TArchiveLibrary::ExtractSetupArchive(const std::string& archive, const std:
                                           const TArchiveProgress& progress, bool flagA, bool flagB,
                                           std::string& message) {
   message.clear();
+  FLastErrorCode = 0;
   try {
     // Without names (null or an empty list) the archive is listed first, so that a damaged
     // archive or a wrong password gives the listing's message; the extraction then takes every
@@ -144,7 +174,8 @@ bool TArchiveLibrary::ExtractSetupArchive(const std::string& archive, const std:
                                            password.c_str(), PasswordCallback, ProgressCallback, EntryCallback,
                                            OverwriteCallback);
     if (result == 0) {
-      message = "#" + std::to_string(FFunctions->LastError(0));
+      FLastErrorCode = FFunctions->LastError(0);
+      message = "#" + std::to_string(FLastErrorCode);
       return false;
     }
     return true;

@@ -55,9 +55,19 @@ public:
   // The text for a library error code (1001-1003, else the general failure).
   static std::string ErrorText(int code);
 
+  // The library's code of the last failed call (0 when it succeeded or failed before reaching the
+  // library), so that a caller can say why beyond the messages above.
+  int LastErrorCode() const { return FLastErrorCode; }
+  // What a library error code means, in words for the setup log and error boxes.
+  static std::string ErrorMeaning(int code);
+  // The reason of the last failure: "#<code> <meaning>", or `message` when the library gave no
+  // code; a listing failure's message is followed by its code in brackets.
+  std::string FailureReason(const std::string& message) const;
+
 private:
   struct TFunctions;
   std::string FPath;
+  int FLastErrorCode = 0;
   std::unique_ptr<ILibrary> FLibrary;
   std::unique_ptr<TFunctions> FFunctions;
 };
