@@ -31,6 +31,9 @@ struct TRunResult {
 
 // Exit code of a script that fails validation.
 inline constexpr int ValidationFailureExitCode = 314;
+// Exit code of a run that a run-time error ended, unless the script had set a code of its own: a
+// failure is never reported as success. The bootstrap uses the same code for errors of its own.
+inline constexpr int RuntimeErrorExitCode = 11;
 
 // How a run is driven besides its script; both are optional.
 struct TScriptRunOptions {

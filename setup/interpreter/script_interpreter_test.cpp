@@ -254,11 +254,14 @@ TEST(ScriptInterpreterErrors, RuntimeErrorShowsSourceAndEndsTheScript) {
   EXPECT_EQ(harness.Host.Events.back(), "balloon timer stopped");
 }
 
-TEST(ScriptInterpreterErrors, SilentRuntimeErrorShowsNothing) {
+TEST(ScriptInterpreterErrors, SilentRuntimeErrorShowsNothingAndEndsWithCode11) {
   TInterpreterHarness harness;
-  harness.Run({Set("SILENT", "TRUE"), {"Extract Path", {"P", "x"}}, Set("AFTER", "ran")});
+  const TRunResult result =
+      harness.Run({Set("SILENT", "TRUE"), Set("P", "/x/y.txt"), {"Extract Path", {"P", "x"}}, Set("AFTER", "ran")});
+  EXPECT_EQ(result.Outcome, TRunOutcome::Finished);
   EXPECT_EQ(harness.Var("AFTER"), "");
   EXPECT_EQ(harness.Output(), "");
+  EXPECT_EQ(result.ExitCode, 11) << "a run-time error is not success";
 }
 
 TEST(ScriptInterpreterErrors, RuntimeErrorTextLayout) {
