@@ -265,5 +265,15 @@ TEST(EvaluateExpression, StoresTheAnswer) {
   EXPECT_EQ(harness.Var("R2"), "FALSE");
 }
 
+TEST(EvaluateExpression, QuotesInValuesStayInTheirOperand) {
+  // A licence key read from a file that tries to close its operand and add "or" of its own.
+  TInterpreterHarness harness;
+  harness.Run({Set("KEY", "x\" = \"x\" or \"y"), Set("SAY", "say \"hi\""),
+               {"Evaluate Expression", {"($KEY$ = \"SECRET-1234\")", "R1"}},
+               {"Evaluate Expression", {"$SAY$ = \"say \"\"hi\"\"\"", "R2"}}});
+  EXPECT_EQ(harness.Var("R1"), "FALSE");
+  EXPECT_EQ(harness.Var("R2"), "TRUE");
+}
+
 }  // namespace
 }  // namespace setup

@@ -200,6 +200,29 @@ std::string TVariableManager::ExpandWith(const std::string& text, bool quoted) c
 
   std::string result;
   result.reserve(text.size());
+  // Quoted: what references standing in the input insert (with everything expanded inside it)
+  // goes between double quotes with its own double quotes doubled, so that a value can never end
+  // the operand it stands in. The quote closes when text of the input follows.
+  bool inQuotes = false;
+  auto emit = [&](const TFrame& frame, const std::string& from, std::size_t at, std::size_t count) {
+    if (!quoted) {
+      result.append(from, at, count);
+      return;
+    }
+    if (frame.Input && inQuotes && count != 0 && at < from.size()) {
+      result += '"';
+      inQuotes = false;
+    }
+    if (frame.Input) {
+      result.append(from, at, count);
+      return;
+    }
+    const std::size_t end = count == std::string::npos ? from.size() : std::min(from.size(), at + count);
+    for (std::size_t i = at; i < end; ++i) {
+      if (from[i] == '"') result += '"';
+      result += from[i];
+    }
+  };
   while (true) {
     while (frames.size() > 1 && frames.back().Position >= textOf(frames.back()).size()) frames.pop_back();
     TFrame& top = frames.back();
@@ -207,11 +230,11 @@ std::string TVariableManager::ExpandWith(const std::string& text, bool quoted) c
     if (top.Position >= scanned.size()) break;  // the input is done
     const std::size_t open = scanned.find('$', top.Position);
     if (open == std::string::npos) {
-      result.append(scanned, top.Position, std::string::npos);
+      emit(top, scanned, top.Position, std::string::npos);
       top.Position = scanned.size();
       continue;
     }
-    result.append(scanned, top.Position, open - top.Position);
+    emit(top, scanned, top.Position, open - top.Position);
     top.Position = open;
 
     // The closing "$": in the rest of the top frame, else in the frames below.
@@ -222,7 +245,7 @@ std::string TVariableManager::ExpandWith(const std::string& text, bool quoted) c
       close = textOf(frames[closeFrame]).find('$', frames[closeFrame].Position);
     }
     if (close == std::string::npos) {  // a lone "$": the rest stays as it is
-      for (std::size_t f = frames.size(); f-- > 0;) result.append(textOf(frames[f]), frames[f].Position, std::string::npos);
+      for (std::size_t f = frames.size(); f-- > 0;) emit(frames[f], textOf(frames[f]), frames[f].Position, std::string::npos);
       break;
     }
 
@@ -251,6 +274,7 @@ std::string TVariableManager::ExpandWith(const std::string& text, bool quoted) c
       }
     }
     // Frames above the one holding the closing "$" are used up by the reference.
+    const bool openedInInput = top.Input;
     std::vector<std::string> names;
     while (frames.size() - 1 > closeFrame) {
       if (found) names.insert(names.end(), frames.back().Names.begin(), frames.back().Names.end());
@@ -258,18 +282,24 @@ std::string TVariableManager::ExpandWith(const std::string& text, bool quoted) c
     }
     if (!found) {
       // The reference stays as written up to its closing "$", which may open the next one.
-      result += '$';
-      result += name;
+      TFrame origin;
+      origin.Input = openedInInput;
+      emit(origin, '$' + name, 0, std::string::npos);
       frames.back().Position = close;
       continue;
     }
     frames.back().Position = close + 1;
     names.push_back(std::move(name));
+    if (quoted && frames.size() == 1 && !inQuotes) {
+      result += '"';
+      inQuotes = true;
+    }
     TFrame inserted;
-    inserted.Value = quoted ? '"' + value + '"' : std::move(value);
+    inserted.Value = std::move(value);
     inserted.Names = std::move(names);
     frames.push_back(std::move(inserted));
   }
+  if (inQuotes) result += '"';
   return result;
 }
 

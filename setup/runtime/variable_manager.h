@@ -60,7 +60,10 @@ public:
   // reference. A reference met inside a value that was inserted for the same name (directly or
   // through other variables) is a cycle and is left as it is; the rest of the text is expanded.
   std::string Expand(const std::string& text) const;
-  // As Expand, with every inserted value between double quotes.
+  // As Expand, for the operands of an expression: the text that a reference standing in `text`
+  // inserts (with the references inside it expanded) goes between double quotes, every double
+  // quote in it doubled, so that a value cannot end its operand and add operators of its own.
+  // Insertions with no text of `text` between them share one pair of quotes.
   std::string ExpandQuoted(const std::string& text) const;
   // Expand, "\" turned into "/", every "//" reduced to "/", and a leading "//" (network path) kept.
   // The "//" after a URL scheme ("http://") is part of an address and stays.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -51,6 +52,8 @@ TEST_F(VariableManagerTest, ExpandTable) {
   FStore.SetValue("Y", "why");
   FStore.SetValue("DOLLAR", "$");
   FStore.SetValue("HALF", "$TIT");
+  FStore.SetValue("KEY", "x\" = \"x\" or \"y");
+  FStore.SetValue("SAY", "say \"hi\"");
   struct TCase {
     std::string Text, Expanded, Quoted;
   } cases[] = {
@@ -60,15 +63,19 @@ TEST_F(VariableManagerTest, ExpandTable) {
       {"$MISSING$ stays", "$MISSING$ stays", "$MISSING$ stays"},
       {"a lone $ stays", "a lone $ stays", "a lone $ stays"},
       {"two $$ stay", "two $$ stay", "two $$ stay"},
-      {"$FULL$!", "Scrivet 2.1!", "\"\"Scrivet\" \"2.1\"\"!"},  // values inside values
+      {"$FULL$!", "Scrivet 2.1!", "\"Scrivet 2.1\"!"},  // values inside values: one operand
       {"[$EMPTY$]", "[]", "[\"\"]"},
       // A missing name's closing "$" opens the next reference.
       {"$X$Y$", "$Xwhy", "$X\"why\""},
       {"$X$TITLE$", "$XScrivet", "$X\"Scrivet\""},
-      {"$TITLE$$VERSION$", "Scrivet2.1", "\"Scrivet\"\"2.1\""},
+      {"$TITLE$$VERSION$", "Scrivet2.1", "\"Scrivet2.1\""},
       // An inserted "$" takes part in the scan that follows.
-      {"$DOLLAR$TITLE$", "Scrivet", "\"$\"TITLE$"},
-      {"$HALF$LE$", "Scrivet", "\"$TIT\"LE$"},
+      {"$DOLLAR$TITLE$", "Scrivet", "\"Scrivet\""},
+      {"$HALF$LE$", "Scrivet", "\"Scrivet\""},
+      // Quotes inside values are doubled: a value cannot close its operand.
+      {"($KEY$ = \"SECRET-1234\")", "(x\" = \"x\" or \"y = \"SECRET-1234\")",
+       "(\"x\"\" = \"\"x\"\" or \"\"y\" = \"SECRET-1234\")"},
+      {"$SAY$", "say \"hi\"", "\"say \"\"hi\"\"\""},
       {"$", "$", "$"},
       {"", "", ""},
   };
@@ -102,7 +109,7 @@ TEST_F(VariableManagerTest, CyclesAreCutAndTheRestExpands) {
 // The expansion as it was first written: replacing each reference inside the growing result.
 // Slow (each replacement moves the rest of the text) but plain; the store's expansion must give
 // the same text for every input.
-std::string ReferenceExpand(const std::map<std::string, std::string>& values, const std::string& text, bool quoted) {
+std::string ReferenceExpand(const std::map<std::string, std::string>& values, const std::string& text) {
   auto upper = [](std::string name) {
     for (char& c : name)
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -130,7 +137,7 @@ std::string ReferenceExpand(const std::map<std::string, std::string>& values, co
       position = close;
       continue;
     }
-    const std::string value = quoted ? '"' + found->second + '"' : found->second;
+    const std::string value = found->second;
     const std::size_t replacedEnd = close + 1;
     result.replace(open, replacedEnd - open, value);
     const std::size_t insertedEnd = open + value.size();
@@ -164,8 +171,12 @@ TEST_F(VariableManagerTest, ExpansionMatchesTheReferenceOnRandomTexts) {
     }
     for (int i = 0; i < 100; ++i) {
       const std::string input = text(24);
-      ASSERT_EQ(FStore.Expand(input), ReferenceExpand(values, input, false)) << "[" << input << "]";
-      ASSERT_EQ(FStore.ExpandQuoted(input), ReferenceExpand(values, input, true)) << "[" << input << "]";
+      ASSERT_EQ(FStore.Expand(input), ReferenceExpand(values, input)) << "[" << input << "]";
+      // Without its quotes (no text here holds any), the quoted expansion is the plain one.
+      std::string unquoted = FStore.ExpandQuoted(input);
+      ASSERT_EQ(std::count(unquoted.begin(), unquoted.end(), '"') % 2, 0) << "[" << input << "]";
+      unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
+      ASSERT_EQ(unquoted, ReferenceExpand(values, input)) << "[" << input << "]";
     }
   }
 }
