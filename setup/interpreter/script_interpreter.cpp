@@ -133,7 +133,7 @@ TRunResult TRun::Execute() {
     RunMainLoop();
   } catch (const std::exception& error) {
     ReportRuntimeError(error.what());
-    if (FServices.State.ExitCode.load() == 0) FServices.State.ExitCode = RuntimeErrorExitCode;
+    if (FRun.State.ExitCode.load() == 0) FRun.State.ExitCode = RuntimeErrorExitCode;
     ExitCleanUp();
     return Result();
   }
