@@ -86,7 +86,8 @@ public:
   TTempFolder& Temp = Environment.Temp;
   TSetupState State;
   TVariableManager Variables{true, &State};
-  TSetupLog Log{Faults};
+  // Written whatever the run's disk does.
+  TSetupLog Log{Environment};
   TRecordingHostWindow Host;
   TCountingPump Pump;
   TFakeCache Cache{Variables, ""};

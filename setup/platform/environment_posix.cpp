@@ -125,6 +125,10 @@ TFileKind KindOf(mode_t mode) {
   return TFileKind::Other;
 }
 
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
@@ -454,7 +458,19 @@ public:
     result.Size = static_cast<std::uint64_t>(info.st_size);
     result.Permissions = info.st_mode & 0777;
     result.ModifiedSeconds = info.st_mtim.tv_sec;
+    result.Device = static_cast<std::uint64_t>(info.st_dev);
+    result.Node = static_cast<std::uint64_t>(info.st_ino);
+    result.ModifiedNanoseconds = Nanoseconds(info.st_mtim);
+    result.ChangedNanoseconds = Nanoseconds(info.st_ctim);
     return result;
+  }
+
+  TStatus ResolvePath(const std::string& path, std::string& resolved) override {
+    char* canonical = ::realpath(path.c_str(), nullptr);
+    if (canonical == nullptr) return FromErrno(errno, "Cannot find " + path);
+    resolved = canonical;
+    std::free(canonical);
+    return {};
   }
 
   TStatus AddPermissions(const std::string& path, std::uint32_t permissions) override {

@@ -1,7 +1,5 @@
 #include "setup/script/payload_reader.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "setup/platform/elf_image.h"
@@ -115,7 +113,7 @@ TScriptLists LoadPayload(std::string_view bytes) {
   // is converted once and read again.
   const std::string from = lists.FCodePage.empty() ? ProcessCodeSet() : CodeSetOf(lists.FCodePage);
   const std::string to = ProcessCodeSet();
-  if (strcasecmp(CodeSetOf(from).c_str(), CodeSetOf(to).c_str()) == 0) return lists;
+  if (SameCodeSet(from, to)) return lists;
   const std::string converted = ConvertCodePage(std::string(bytes), from, to);
   if (converted == bytes) return lists;
   TScriptLists result = ParsePayloadSections(converted);
