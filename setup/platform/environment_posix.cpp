@@ -101,13 +101,13 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 bool ReadAll(int fd, std::string& bytes) {
-  // Reads straight into the string, sized by the file's length first (a file that grows meanwhile
-  // is read on to its end).
+  // Reads straight into the string, sized by the file's length and one byte more, so that the read
+  // that finds the end needs no room of its own (a file that grows meanwhile is read on to its end).
   struct stat info {};
   std::size_t used = bytes.size();
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes.resize(used + static_cast<std::size_t>(info.st_size) + 1);
   for (;;) {
-    if (bytes.size() - used < 65536) bytes.resize(used + 65536);
+    if (bytes.size() == used) bytes.resize(used + 65536);
     ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -276,6 +276,12 @@ public:
     bytes.clear();
     TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) return FromErrno(errno, "Cannot read " + path);
+    // The bytes of a file are gathered in room taken once.
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+      const std::uint64_t length = static_cast<std::uint64_t>(info.st_size);
+      bytes.reserve(offset >= length ? 0 : static_cast<std::size_t>(std::min(size, length - offset)));
+    }
     char buffer[65536];
     while (size > 0) {
       ssize_t n =
