@@ -21,10 +21,6 @@
 #include "setup/testing/fake_platform.h"
 #include "setup/testing/test_environment.h"
 
-namespace setup {
-class IDialogRuntime;
-}
-
 namespace setup::testing {
 
 // One command of a test script.
