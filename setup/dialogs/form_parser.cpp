@@ -225,8 +225,11 @@ private:
     if (Peek() != '=') Fail(FLine, "Expected \"=\" after the property name " + property.Name);
     Advance();
     SkipBlanks();
-    if (AtEnd() || Peek() == '\r' || Peek() == '\n')
-      Fail(property.Line, "Expected a value for the property " + property.Name);
+    if (AtEnd() || Peek() == '\r' || Peek() == '\n') {
+      // A long string starts on the next line; nothing else does.
+      SkipSpace();
+      if (Peek() != '\'' && Peek() != '#') Fail(property.Line, "Expected a value for the property " + property.Name);
+    }
     property.Value = ParseValue(depth);
     return property;
   }

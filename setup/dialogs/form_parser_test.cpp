@@ -88,6 +88,7 @@ TEST(FormParser, DecodesStringsFromQuotesCodesAndContinuations) {
       {"#65#66'C'", "ABC"},
       {"#$41", "A"},
       {"'one ' +\n    'two' +\n    #33", "one two!"},
+      {"\n    'on the next line' +\n    ' as the designer writes long texts'", "on the next line as the designer writes long texts"},
       {"#8364' '#233", "\xE2\x82\xAC \xC3\xA9"},
       {"#55357#56832", "\xF0\x9F\x98\x80"},  // a surrogate pair is one character
       {"#55357'x'", "?x"},                  // an unpaired surrogate is not
