@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "setup/runtime/setup_error.h"
 #include "setup/script/code_page.h"
 
 namespace setup {
@@ -200,7 +201,12 @@ private:
       return;
     }
     if (word == "ansicpg" && hasNumber) {
-      FCodePage = std::to_string(number);
+      // A code page the machine cannot convert leaves the default one.
+      try {
+        ConvertCodePage(std::string(), std::to_string(number), "65001");
+        FCodePage = std::to_string(number);
+      } catch (const ESetupError&) {
+      }
       return;
     }
     if (word == "uc") {

@@ -45,6 +45,8 @@ TEST(RichText, SurvivesBrokenInput) {
     EXPECT_NO_THROW(ParseRtf(broken)) << broken;
   }
   EXPECT_EQ(ParseRtf("{\\rtf1 a}}} b").PlainText(), "a");
+  // A code page the machine does not know reads as the default one.
+  EXPECT_EQ(ParseRtf("{\\rtf1\\ansicpg12 caf\\'e9}").PlainText(), "caf\xC3\xA9");
 }
 
 }  // namespace
