@@ -31,7 +31,7 @@ TDialogHost::~TDialogHost() { ReleaseDialogs(); }
 
 void TDialogHost::PrepareDialogHost(const std::string& supportFolder) {
   ReleaseDialogs();
-  FContext.SupportFolder = WithTrailingSlash(supportFolder);
+  FContext.SupportFolder = FolderPath(supportFolder);
   FRecentre = true;
   FCurrentKey.clear();
   FContext.Set("DRAV_IsCancelled", "FALSE", "ShowDesign");

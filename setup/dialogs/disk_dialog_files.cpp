@@ -56,7 +56,7 @@ std::vector<std::string> TDiskDialogFiles::MountPoints() const {
   while (const mntent* entry = getmntent(table)) {
     const std::string type = entry->mnt_type;
     if (std::find(std::begin(kPseudo), std::end(kPseudo), type) != std::end(kPseudo)) continue;
-    const std::string mount = WithTrailingSlash(entry->mnt_dir);
+    const std::string mount = FolderPath(entry->mnt_dir);
     if (std::find(mounts.begin(), mounts.end(), mount) == mounts.end()) mounts.push_back(mount);
   }
   endmntent(table);

@@ -77,7 +77,7 @@ std::vector<std::string> ValueLines(const std::string& value) {
 std::string IntegerText(std::int64_t value) { return std::to_string(value); }
 
 std::string MountPointOf(const std::string& path, const std::vector<std::string>& mountPoints) {
-  const std::string folder = WithTrailingSlash(path);
+  const std::string folder = FolderPath(path);
   std::string best;
   for (const std::string& mount : mountPoints) {
     if (folder.compare(0, mount.size(), mount) == 0 && mount.size() > best.size()) best = mount;
@@ -273,7 +273,7 @@ void TPoolTemplate::BindValue(int control) {
 
 void TPoolTemplate::ShowFolder(int control, const std::string& folder) {
   TDialogControl& c = FForm.Control(control);
-  std::string shown = WithTrailingSlash(folder);
+  std::string shown = FolderPath(folder);
   if (c.Kind == TControlKind::DriveComboBox) shown = MountPointOf(shown, FContext.Services.Files.MountPoints());
   if (c.Folder == shown) return;
   c.Folder = shown;
@@ -658,7 +658,7 @@ void TPoolTemplate::FolderChanged(int control, const std::string& folder) {
     case TControlKind::ShellList: reason = "PTShellList1FolderChanged"; break;
     default: break;
   }
-  c.Folder = WithTrailingSlash(folder);
+  c.Folder = FolderPath(folder);
   if (c.Kind == TControlKind::ShellList) c.File.clear();
   if (!Live() || !reason) return;
   FolderEvent(control, c.Folder, reason);
@@ -722,7 +722,7 @@ void TPoolTemplate::ClickBrowse(int control, bool target) {
     ApplyTargetFolder(*chosen);
     return;
   }
-  FContext.Define(UpperAscii(FForm.Control(control).Name), WithTrailingSlash(*chosen), "SetCustomDirectoryEditText");
+  FContext.Define(UpperAscii(FForm.Control(control).Name), FolderPath(*chosen), "SetCustomDirectoryEditText");
   RefreshInformationTexts();
   RefreshBoundControls();
   ApplyDialogRules();

@@ -5,7 +5,7 @@
 
 namespace setup {
 
-std::string WithTrailingSlash(const std::string& path) {
+std::string FolderPath(const std::string& path) {
   if (path.empty() || path.back() == '/') return path;
   return path + "/";
 }
@@ -19,7 +19,7 @@ std::string ParentFolder(const std::string& folder) {
 }
 
 std::string DeepestExistingAncestor(const std::string& folder, const IDialogFiles& files) {
-  std::string current = WithTrailingSlash(folder);
+  std::string current = FolderPath(folder);
   while (!current.empty() && !files.IsFolder(current)) {
     const std::string parent = ParentFolder(current);
     if (parent == current) break;
@@ -36,7 +36,7 @@ std::string SubFolderBelow(const std::string& target, const std::string& ancesto
 std::string TargetFolderText(const std::string& targetText, const std::string& subFolder,
                              const std::string& folder) {
   std::string text = targetText.empty() ? folder : targetText;
-  if (!folder.empty() && !StartsWithIgnoringCase(text, folder)) text = WithTrailingSlash(folder) + subFolder;
+  if (!folder.empty() && !StartsWithIgnoringCase(text, folder)) text = FolderPath(folder) + subFolder;
   return text;
 }
 

@@ -10,7 +10,7 @@ namespace setup {
 
 class IDialogFiles;
 
-std::string WithTrailingSlash(const std::string& path);
+std::string FolderPath(const std::string& path);
 // The folder above `folder` ("/opt/Maker/" for "/opt/Maker/Product/"); the root is its own parent.
 std::string ParentFolder(const std::string& folder);
 

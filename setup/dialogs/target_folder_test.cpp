@@ -25,7 +25,7 @@ TEST(TargetFolder, DeepestExistingAncestorAndTheSubFolderBelowIt) {
   for (const auto& c : cases) {
     const std::string ancestor = DeepestExistingAncestor(c.Target, files);
     EXPECT_EQ(ancestor, c.Ancestor) << c.Target;
-    EXPECT_EQ(SubFolderBelow(WithTrailingSlash(c.Target), ancestor), c.Below) << c.Target;
+    EXPECT_EQ(SubFolderBelow(FolderPath(c.Target), ancestor), c.Below) << c.Target;
   }
   testing_fakes::TFakeFiles nothing;  // not even the root: the walk ends at the root
   EXPECT_EQ(DeepestExistingAncestor("/a/b/", nothing), "/");

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <sstream>
 
 #include "setup/dialogs/test_support.h"
+#include "setup/ui/dialog_preview.h"
 #include "setup/ui/dialog_window.h"
 
 namespace setup {
@@ -623,6 +625,23 @@ TEST_F(DialogViewTest, EveryControlClassIsARealWidgetThatReportsTheUsersChanges)
   QTest::mouseClick(Find<QWidget>(window, "bmpPicture"), Qt::LeftButton);
   EXPECT_EQ(Host.Dialog("8")->Result(), kResultCustom);
   EXPECT_EQ(Host.Dialog("8")->CustomResult(), "bmpPicture");
+}
+
+TEST(DialogPreview, DrawsADescriptionOrSaysWhyItCannot) {
+  App();
+  const std::string folder = std::string(SCRIVET_SOURCE_DIR) + "/examples/setup/wizard/support/";
+  const std::string output = std::string(SCRIVET_BIN_DIR) + "/../dialog_previews/preview-Welcome.png";
+  std::filesystem::create_directories(std::string(SCRIVET_BIN_DIR) + "/../dialog_previews");
+  std::filesystem::remove(output);
+  EXPECT_EQ(RenderDialogPreview(folder + "Welcome.dfm", output, {{"TITLE", "Preview"}}, "65001"), "");
+  QImage image(QString::fromStdString(output));
+  ASSERT_EQ(image.size(), QSize(530, 390));
+  const QColor banner = image.pixelColor(20, 20);
+  EXPECT_GT(banner.blue(), banner.red() + 40);  // the banner picture is there
+  EXPECT_EQ(image.pixelColor(520, 20), QColor(Qt::white));  // the white page beside it
+
+  EXPECT_EQ(RenderDialogPreview(folder + "Missing.dfm", output, {}, "65001"),
+            "Cannot read the dialog description " + folder + "Missing.dfm");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 namespace setup {
 namespace {
 
-std::string FolderText(const QString& path) { return WithTrailingSlash(EngineText(path)); }
+std::string FolderText(const QString& path) { return FolderPath(EngineText(path)); }
 
 QStringList MaskPatterns(const std::string& mask) {
   QStringList patterns;
