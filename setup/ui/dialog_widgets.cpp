@@ -240,17 +240,21 @@ private:
   QLineEdit* FEdit;
 };
 
-// Reports the scroll position of a watched text after each scroll and mouse-wheel turn.
+// Reports the scroll position of a watched text after each scroll, mouse-wheel turn and key (the
+// text editors move their scroll bars without a signal when the keyboard scrolls them).
 class TScrollWatch : public QObject {
 public:
   TScrollWatch(QAbstractScrollArea* area, std::function<void()> report) : QObject(area), FReport(std::move(report)) {
     area->viewport()->installEventFilter(this);
+    area->installEventFilter(this);
     QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FReport(); });
+    QObject::connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { FReport(); });
   }
 
 protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Wheel) QTimer::singleShot(0, this, [this] { FReport(); });
+    if (event->type() == QEvent::Wheel || event->type() == QEvent::KeyPress)
+      QTimer::singleShot(0, this, [this] { FReport(); });
     return false;
   }
 
@@ -284,7 +288,10 @@ protected:
   void SyncFrame() {
     const TDialogForm& form = Form();
     SyncCommon(FEditor, true);
-    FEditor->setReadOnly(form.Bool(FControl, "ReadOnly", false));
+    const bool readOnly = form.Bool(FControl, "ReadOnly", false);
+    FEditor->setReadOnly(readOnly);
+    // A read-only text is still read with the keyboard: arrows, Page Down, Ctrl+End move through it.
+    if (readOnly) FEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     const std::string bars = form.Text(FControl, "ScrollBars");
     const bool vertical = SameTextIgnoringCase(bars, "ssVertical") || SameTextIgnoringCase(bars, "ssBoth");
     const bool horizontal = SameTextIgnoringCase(bars, "ssHorizontal") || SameTextIgnoringCase(bars, "ssBoth");
