@@ -157,7 +157,10 @@ TEST_F(DialogViewTest, TheLicenceMustBeReadToItsEndAndAccepted) {
     ASSERT_GT(bar->maximum(), 2) << "the licence must need scrolling for this test";
     bar->setValue(bar->maximum() / 2);
     EXPECT_FALSE(accept->isEnabled());
-    bar->setValue(bar->maximum());
+    // The keyboard reads it to its end (the editor moves its scroll bar without a signal then).
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
     EXPECT_TRUE(accept->isEnabled());
     EXPECT_FALSE(hint->isVisible());
     EXPECT_FALSE(next->isEnabled());
