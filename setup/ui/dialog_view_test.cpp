@@ -91,9 +91,17 @@ protected:
     return widget;
   }
 
-  // Runs `action` once the modal display has started, then shows the dialog modally.
+  // Runs `action` once the modal display has started, then shows the dialog modally. A display
+  // that the action leaves waiting fails the test after ten seconds instead of hanging it.
   TDialogDisplay ShowModal(const std::string& key, std::function<void()> action) {
     QTimer::singleShot(0, [action] { action(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [this, key] {
+      ADD_FAILURE() << "dialog " << key << " still waits for a button";
+      Host.Dialog(key)->SetResult(kResultCancel);
+    });
+    guard.start(10000);
     return Host.ShowDialog(key, true);
   }
 
