@@ -3,7 +3,7 @@
 // The wizard dialog runtime: the table of preloaded dialogs and the display state of the process
 // (current dialog, placement of the last dialog, the notification-area state), on top of a
 // window backend - the Qt view (setup/ui/dialog_view.h) or the headless transcript
-// (headless_dialog_windows.h). All calls are made on the user-interface thread.
+// (headless_dialog_backend.h). All calls are made on the user-interface thread.
 
 #include <cstdint>
 #include <map>

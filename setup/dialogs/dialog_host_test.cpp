@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/dialogs/headless_dialog_windows.h"
+#include "setup/dialogs/headless_dialog_backend.h"
 #include "setup/dialogs/test_support.h"
 #include "setup/runtime/setup_error.h"
 
@@ -293,7 +293,7 @@ protected:
   ~HeadlessWindowsTest() override { Host.SetWindows(nullptr); }
 
   TScriptedAnswers Answers;
-  THeadlessDialogWindows Headless;
+  THeadlessDialogBackend Headless;
 };
 
 TEST_F(HeadlessWindowsTest, WritesTheDialogAsTheUserWouldSeeIt) {

@@ -38,8 +38,9 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "setup_ui_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: the test input devices Qt makes for clicks outlive a static application.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 std::string ReadSource(const std::string& relative) {

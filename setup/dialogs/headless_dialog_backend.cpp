@@ -1,4 +1,4 @@
-#include "setup/dialogs/headless_dialog_windows.h"
+#include "setup/dialogs/headless_dialog_backend.h"
 
 #include <algorithm>
 
@@ -37,37 +37,37 @@ int RoleControl(const TDialogForm& form, std::int64_t tag, bool& disabledOnly) {
 
 }  // namespace
 
-std::uintptr_t THeadlessDialogWindows::CreateDialogWindow(TPoolTemplate& dialog) {
+std::uintptr_t THeadlessDialogBackend::CreateDialogWindow(TPoolTemplate& dialog) {
   FFrames[&dialog] = TWindowRect{0, 0, dialog.ClientWidth(), dialog.ClientHeight()};
   return FNextWindow++;
 }
 
-TWindowRect THeadlessDialogWindows::Frame(TPoolTemplate& dialog) const {
+TWindowRect THeadlessDialogBackend::Frame(TPoolTemplate& dialog) const {
   const auto found = FFrames.find(&dialog);
   if (found != FFrames.end()) return found->second;
   return TWindowRect{0, 0, dialog.ClientWidth(), dialog.ClientHeight()};
 }
 
-void THeadlessDialogWindows::MoveDialogWindow(TPoolTemplate& dialog, int left, int top) {
+void THeadlessDialogBackend::MoveDialogWindow(TPoolTemplate& dialog, int left, int top) {
   TWindowRect& frame = FFrames[&dialog];
   frame.Left = left;
   frame.Top = top;
 }
 
-std::string THeadlessDialogWindows::Heading(const TPoolTemplate& dialog) const {
+std::string THeadlessDialogBackend::Heading(const TPoolTemplate& dialog) const {
   std::vector<std::string> lines = DescribeDialog(dialog);
   lines.front() = Stem(dialog.SourceName()) + (dialog.NotModal() ? " (modeless)" : "") +
                   (lines.front().empty() ? std::string() : ": " + lines.front());
   return Join(lines);
 }
 
-void THeadlessDialogWindows::ShowDialogWindow(TPoolTemplate& dialog, bool modal) {
+void THeadlessDialogBackend::ShowDialogWindow(TPoolTemplate& dialog, bool modal) {
   if (modal) return;  // written with its answer by WaitForResult
   FAnswers.Note("[Dialog] " + Heading(dialog));
   FLastProgressLine.clear();
 }
 
-void THeadlessDialogWindows::WaitForResult(TPoolTemplate& dialog) {
+void THeadlessDialogBackend::WaitForResult(TPoolTemplate& dialog) {
   const std::string answer = FAnswers.AskDialog(Heading(dialog), "NEXT");
   const TDialogForm& form = dialog.Form();
   if (answer == "CANCEL") {
@@ -102,7 +102,7 @@ void THeadlessDialogWindows::WaitForResult(TPoolTemplate& dialog) {
                     "; answer NEXT, BACK, CANCEL or the name of a custom (tag 5) button");
 }
 
-void THeadlessDialogWindows::ProgressShown(TPoolTemplate&, const TProgressValues& values) {
+void THeadlessDialogBackend::ProgressShown(TPoolTemplate&, const TProgressValues& values) {
   const long double range = static_cast<long double>(values.Maximum) - static_cast<long double>(values.Minimum);
   const long double done = static_cast<long double>(values.Position) - static_cast<long double>(values.Minimum);
   const auto percent = range > 0 ? static_cast<std::int64_t>(std::clamp<long double>(done * 100 / range, 0, 100)) : 0;

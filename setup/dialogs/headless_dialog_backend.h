@@ -23,10 +23,10 @@ public:
   virtual void Note(const std::string& line) = 0;
 };
 
-class THeadlessDialogWindows : public IDialogWindows {
+class THeadlessDialogBackend : public IDialogWindows {
 public:
   // Both must outlive the object.
-  THeadlessDialogWindows(IDialogAnswers& answers, TDialogContext& context) : FAnswers(answers), FContext(context) {}
+  THeadlessDialogBackend(IDialogAnswers& answers, TDialogContext& context) : FAnswers(answers), FContext(context) {}
 
   std::uintptr_t CreateDialogWindow(TPoolTemplate& dialog) override;
   void DestroyDialogWindow(TPoolTemplate&) override {}
