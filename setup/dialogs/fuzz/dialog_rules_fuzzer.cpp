@@ -1,4 +1,8 @@
 // Rule files of dialogs.
+//
+//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSCRIVET_BUILD_FUZZERS=ON
+//   cmake --build build-fuzz --target setup_dialog_rules_fuzzer
+//   build-fuzz/bin/setup_dialog_rules_fuzzer -max_total_time=60 new-corpus setup/dialogs/fuzz/corpus/dialog_rules
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,8 @@
 // RTF content files of rich edits (readme and licence texts).
+//
+//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSCRIVET_BUILD_FUZZERS=ON
+//   cmake --build build-fuzz --target setup_rich_text_fuzzer
+//   build-fuzz/bin/setup_rich_text_fuzzer -max_total_time=60 new-corpus setup/dialogs/fuzz/corpus/rich_text
 
 #include <cstddef>
 #include <cstdint>

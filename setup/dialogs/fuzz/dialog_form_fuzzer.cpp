@@ -1,4 +1,8 @@
 // Dialog descriptions: the designer's text form, the control tree and what is read from its values.
+//
+//   cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DSCRIVET_BUILD_FUZZERS=ON
+//   cmake --build build-fuzz --target setup_dialog_form_fuzzer
+//   build-fuzz/bin/setup_dialog_form_fuzzer -max_total_time=60 new-corpus setup/dialogs/fuzz/corpus/dialog_form
 
 #include <cstddef>
 #include <cstdint>
