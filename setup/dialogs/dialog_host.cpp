@@ -29,9 +29,10 @@ TDialogHost::TDialogHost(TDialogServices& services, IDialogWindows* windows)
 
 TDialogHost::~TDialogHost() { ReleaseDialogs(); }
 
-void TDialogHost::PrepareDialogHost(const std::string& supportFolder) {
+void TDialogHost::PrepareDialogHost(const std::string& supportFolder, const std::string& codePage) {
   ReleaseDialogs();
   FContext.SupportFolder = FolderPath(supportFolder);
+  FContext.CodePage = codePage;
   FRecentre = true;
   FCurrentKey.clear();
   FContext.Set("DRAV_IsCancelled", "FALSE", "ShowDesign");

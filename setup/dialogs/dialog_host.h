@@ -56,11 +56,10 @@ public:
   void SetWindows(IDialogWindows* windows) { FWindows = windows; }
   TDialogContext& Context() { return FContext; }
 
-  // Remembers the support folder (a trailing "/" added), sets the recentre flag, starts with an
-  // empty table and no current dialog, and sets DRAV_IsCancelled to "FALSE".
-  void PrepareDialogHost(const std::string& supportFolder);
-  // The code page of the author's text files without byte-order mark (the payload's).
-  void SetCodePage(const std::string& codePage) { FContext.CodePage = codePage; }
+  // Remembers the support folder (a trailing "/" added) and the code page of the author's text
+  // files, sets the recentre flag, starts with an empty table and no current dialog, and sets
+  // DRAV_IsCancelled to "FALSE".
+  void PrepareDialogHost(const std::string& supportFolder, const std::string& codePage) override;
 
   // Reads "<path>" and "<path>.wdmf" (exact names first, then ignoring letter case), parses both
   // and makes the window. Throws EFormError for a description or rule file that cannot be used

@@ -62,7 +62,7 @@ class DialogHostTest : public ::testing::Test, public TDialogFixture {
 protected:
   DialogHostTest() : Host(Services, &Windows) {
     Host.Context().Trace = Context.Trace;
-    Host.PrepareDialogHost("/support");
+    Host.PrepareDialogHost("/support", "65001");
   }
   void AddDialog(const std::string& name, const std::string& dfm, const std::string& rules = "") {
     Files.AddFile("/support/" + name + ".dfm", dfm);
@@ -242,6 +242,9 @@ const char* const kLicence = R"(object frmLicence: TForm
   object lblTitle: TLabel
     Caption = '&License Agreement'
   end
+  object lblNote: TLabel
+    Caption = 'Read it all.'#13#10#13#10'Then decide.'
+  end
   object pnlHidden: TPanel
     Visible = False
     object lblSecret: TLabel
@@ -301,6 +304,9 @@ TEST_F(HeadlessWindowsTest, WritesTheDialogAsTheUserWouldSeeIt) {
   EXPECT_EQ(Answers.Output,
             "[Dialog] Licence: Scrivet Setup\n"
             "  License Agreement\n"
+            "  Read it all.\n"
+            "\n"
+            "  Then decide.\n"
             "  [text] SCRIVET LICENCE (3 lines)\n"
             "  [ ] I accept the terms of the licence\n"
             "  [edit] ***\n"

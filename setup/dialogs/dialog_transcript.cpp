@@ -113,7 +113,13 @@ std::vector<std::string> DescribeDialog(const TPoolTemplate& dialog) {
       default:
         continue;
     }
-    if (!line.empty()) lines.push_back("  " + line);
+    // Every line of a text that has several is indented; empty lines stay empty.
+    bool first = true;
+    for (const std::string& part : SplitTextLines(line)) {
+      if (first || !part.empty()) lines.push_back("  " + part);
+      if (!first && part.empty()) lines.push_back(std::string());
+      first = false;
+    }
   }
   if (!buttons.empty()) lines.push_back("  Buttons:" + buttons);
   return lines;

@@ -18,7 +18,8 @@ class TPoolTemplate;
 //     ( ) I do not accept
 //     [edit] /opt/Scrivet Demo/
 //     Buttons: [< Back] [Next >] (disabled) [Cancel]
-// Accelerator ampersands are removed ("&&" stays as "&"). Controls on a hidden parent are left out.
+// Accelerator ampersands are removed ("&&" stays as "&"); the lines of a text with several are
+// indented alike. Controls on a hidden parent are left out.
 std::vector<std::string> DescribeDialog(const TPoolTemplate& dialog);
 
 // A caption without its accelerator marks.

@@ -4,6 +4,7 @@
 
 #include "setup/dialogs/dialog_transcript.h"
 #include "setup/dialogs/text_compare.h"
+#include "setup/platform/headless_user_interface.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/variable_manager.h"
 
@@ -36,6 +37,35 @@ int RoleControl(const TDialogForm& form, std::int64_t tag, bool& disabledOnly) {
 }
 
 }  // namespace
+
+std::string TUserInterfaceAnswers::AskDialog(const std::string& request, const std::string& fallback) {
+  return FUserInterface.AskDialog(request, fallback);
+}
+
+void TUserInterfaceAnswers::Note(const std::string& line) { FUserInterface.Note(line); }
+
+IDialogClock::TTimerId THeadlessDialogClock::StartTimer(int milliseconds, std::function<void()> expired) {
+  const TTimerId id = ++FLastId;
+  FTimers[id] = TTimer{FNow() + static_cast<std::uint64_t>(std::max(0, milliseconds)), std::move(expired)};
+  return id;
+}
+
+void THeadlessDialogClock::StopTimer(TTimerId id) { FTimers.erase(id); }
+
+void THeadlessDialogClock::RunDueTimers() {
+  const std::uint64_t now = FNow();
+  std::vector<std::pair<std::uint64_t, TTimerId>> due;
+  for (const auto& [id, timer] : FTimers)
+    if (timer.Due <= now) due.emplace_back(timer.Due, id);
+  std::sort(due.begin(), due.end());
+  for (const auto& [when, id] : due) {
+    const auto found = FTimers.find(id);
+    if (found == FTimers.end()) continue;
+    std::function<void()> expired = std::move(found->second.Expired);
+    FTimers.erase(found);
+    expired();
+  }
+}
 
 std::uintptr_t THeadlessDialogBackend::CreateDialogWindow(TPoolTemplate& dialog) {
   FFrames[&dialog] = TWindowRect{0, 0, dialog.ClientWidth(), dialog.ClientHeight()};

@@ -5,12 +5,16 @@
 // ("NEXT", "BACK", "CANCEL") or by the name of a custom (tag 5) button. Modeless dialogs are
 // written when shown, progress when its text or percentage changes.
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "setup/dialogs/dialog_host.h"
 
 namespace setup {
+
+class THeadlessUserInterface;
 
 // The answer file and transcript of the headless user interface.
 class IDialogAnswers {
@@ -21,6 +25,38 @@ public:
   virtual std::string AskDialog(const std::string& request, const std::string& fallback) = 0;
   // Writes one line.
   virtual void Note(const std::string& line) = 0;
+};
+
+// The answers of the engine's headless user interface.
+class TUserInterfaceAnswers : public IDialogAnswers {
+public:
+  // `userInterface` must outlive the object.
+  explicit TUserInterfaceAnswers(THeadlessUserInterface& userInterface) : FUserInterface(userInterface) {}
+  std::string AskDialog(const std::string& request, const std::string& fallback) override;
+  void Note(const std::string& line) override;
+
+private:
+  THeadlessUserInterface& FUserInterface;
+};
+
+// The timers of a run without a message loop: kept until a waiting loop runs the due ones.
+class THeadlessDialogClock : public IDialogClock {
+public:
+  // `now` gives milliseconds (the environment's tick count).
+  explicit THeadlessDialogClock(std::function<std::uint64_t()> now) : FNow(std::move(now)) {}
+  TTimerId StartTimer(int milliseconds, std::function<void()> expired) override;
+  void StopTimer(TTimerId id) override;
+  // Runs every timer that is due now (in the order they fall due); timers they start wait.
+  void RunDueTimers();
+
+private:
+  struct TTimer {
+    std::uint64_t Due = 0;
+    std::function<void()> Expired;
+  };
+  std::function<std::uint64_t()> FNow;
+  TTimerId FLastId = 0;
+  std::map<TTimerId, TTimer> FTimers;
 };
 
 class THeadlessDialogBackend : public IDialogWindows {

@@ -7,7 +7,7 @@
 
 #include "setup/dialogs/dialog_form.h"
 #include "setup/dialogs/dialog_host.h"
-#include "setup/dialogs/disk_dialog_files.h"
+#include "setup/dialogs/environment_dialog_files.h"
 #include "setup/runtime/variable_manager.h"
 #include "setup/ui/dialog_view.h"
 #include "setup/ui/dialog_window.h"
@@ -49,11 +49,11 @@ public:
 
 }  // namespace
 
-std::string RenderDialogPreview(const std::string& formPath, const std::string& outputPath,
+std::string RenderDialogPreview(IEnvironment& environment, const std::string& formPath, const std::string& outputPath,
                                 const std::map<std::string, std::string>& variables, const std::string& codePage) {
   TVariableManager store(false);
   for (const auto& [name, value] : variables) store.SetValue(name, value);
-  TDiskDialogFiles files;
+  TEnvironmentDialogFiles files(environment);
   TQtDialogClock clock;
   TPreviewServices others;
   TDialogServices services{store, files, others, clock, others, others, others, others, others};
@@ -63,8 +63,7 @@ std::string RenderDialogPreview(const std::string& formPath, const std::string& 
   std::string problem;
   try {
     const std::filesystem::path path = std::filesystem::absolute(formPath);
-    host.SetCodePage(codePage);
-    host.PrepareDialogHost(path.parent_path().string());
+    host.PrepareDialogHost(path.parent_path().string(), codePage);
     host.LoadDialog("0", path.string());
     host.BindDialog("0");
     TDialogWindow* window = windows.Window(*host.Dialog("0"));

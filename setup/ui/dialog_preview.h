@@ -9,10 +9,12 @@
 
 namespace setup {
 
+class IEnvironment;
+
 // Writes the picture of `formPath` (its rule file beside it) to `outputPath` (PNG). Empty on
 // success, else the problem, e.g. "Welcome.dfm:12: Expected "=" after the property name Caption"
 // or "Cannot write /tmp/x.png".
-std::string RenderDialogPreview(const std::string& formPath, const std::string& outputPath,
+std::string RenderDialogPreview(IEnvironment& environment, const std::string& formPath, const std::string& outputPath,
                                 const std::map<std::string, std::string>& variables, const std::string& codePage);
 
 }  // namespace setup

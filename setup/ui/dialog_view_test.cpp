@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "setup/dialogs/test_support.h"
+#include "setup/testing/test_environment.h"
 #include "setup/ui/dialog_preview.h"
 #include "setup/ui/dialog_window.h"
 
@@ -54,7 +55,7 @@ class DialogViewTest : public ::testing::Test, public TDialogFixture {
 protected:
   DialogViewTest() : Host((App(), Services), nullptr), Windows(Host) {
     Host.SetWindows(&Windows);
-    Host.PrepareDialogHost("/support");
+    Host.PrepareDialogHost("/support", "65001");
     Host.Context().Trace = Context.Trace;
     Variables.SetValue("TITLE", "Scrivet Demo");
     Variables.SetValue("VERSION", "1.0.0");
@@ -641,18 +642,19 @@ TEST_F(DialogViewTest, EveryControlClassIsARealWidgetThatReportsTheUsersChanges)
 
 TEST(DialogPreview, DrawsADescriptionOrSaysWhyItCannot) {
   App();
+  testing::TTestEnvironment environment;
   const std::string folder = std::string(SCRIVET_SOURCE_DIR) + "/examples/setup/wizard/support/";
   const std::string output = std::string(SCRIVET_BIN_DIR) + "/../dialog_previews/preview-Welcome.png";
   std::filesystem::create_directories(std::string(SCRIVET_BIN_DIR) + "/../dialog_previews");
   std::filesystem::remove(output);
-  EXPECT_EQ(RenderDialogPreview(folder + "Welcome.dfm", output, {{"TITLE", "Preview"}}, "65001"), "");
+  EXPECT_EQ(RenderDialogPreview(environment, folder + "Welcome.dfm", output, {{"TITLE", "Preview"}}, "65001"), "");
   QImage image(QString::fromStdString(output));
   ASSERT_EQ(image.size(), QSize(530, 390));
   const QColor banner = image.pixelColor(20, 20);
   EXPECT_GT(banner.blue(), banner.red() + 40);  // the banner picture is there
   EXPECT_EQ(image.pixelColor(520, 20), QColor(Qt::white));  // the white page beside it
 
-  EXPECT_EQ(RenderDialogPreview(folder + "Missing.dfm", output, {}, "65001"),
+  EXPECT_EQ(RenderDialogPreview(environment, folder + "Missing.dfm", output, {}, "65001"),
             "Cannot read the dialog description " + folder + "Missing.dfm");
 }
 
