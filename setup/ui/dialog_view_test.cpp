@@ -8,7 +8,9 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,7 +26,12 @@
 
 #include "setup/dialogs/test_support.h"
 #include "setup/testing/test_environment.h"
+#include "setup/dialogs/engine_dialog_services.h"
+#include "setup/platform/host_window.h"
+#include "setup/runtime/builtin_messages.h"
+#include "setup/runtime/setup_state.h"
 #include "setup/ui/dialog_preview.h"
+#include "setup/ui/qt_user_interface.h"
 #include "setup/ui/dialog_window.h"
 
 namespace setup {
@@ -70,13 +77,18 @@ protected:
   }
 
   // Loads a page of the example wizard (or an inline description) under `key` and binds it.
+  // Puts a page of the example wizard into the support folder.
+  void PlaceExample(const std::string& name) {
+    const std::string folder = "examples/setup/wizard/support/";
+    Files.AddFile("/support/" + name + ".dfm", ReadSource(folder + name + ".dfm"));
+    Files.AddFile("/support/" + name + ".dfm.wdmf", ReadSource(folder + name + ".dfm.wdmf"));
+    Files.AddFile("/support/license.txt", ReadSource(folder + "license.txt"));
+  }
+
   TDialogWindow& Load(const std::string& key, const std::string& name, const std::string& dfm = std::string(),
                       const std::string& rules = std::string()) {
     if (dfm.empty()) {
-      const std::string folder = "examples/setup/wizard/support/";
-      Files.AddFile("/support/" + name + ".dfm", ReadSource(folder + name + ".dfm"));
-      Files.AddFile("/support/" + name + ".dfm.wdmf", ReadSource(folder + name + ".dfm.wdmf"));
-      Files.AddFile("/support/license.txt", ReadSource(folder + "license.txt"));
+      PlaceExample(name);
     } else {
       Files.AddFile("/support/" + name + ".dfm", dfm);
       Files.AddFile("/support/" + name + ".dfm.wdmf", rules);
@@ -638,6 +650,74 @@ TEST_F(DialogViewTest, EveryControlClassIsARealWidgetThatReportsTheUsersChanges)
   QTest::mouseClick(Find<QWidget>(window, "bmpPicture"), Qt::LeftButton);
   EXPECT_EQ(Host.Dialog("8")->Result(), kResultCustom);
   EXPECT_EQ(Host.Dialog("8")->CustomResult(), "bmpPicture");
+}
+
+// Acts on the engine's message box once it is up (polling, so that a nested modal loop runs it).
+void WhenBoxShown(std::function<void(QMessageBox*)> action) {
+  auto* watch = new QTimer(QCoreApplication::instance());
+  watch->setInterval(10);
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  QObject::connect(watch, &QTimer::timeout, watch, [watch, action, started] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      watch->stop();
+      watch->deleteLater();
+      action(box);
+    } else if (started->elapsed() > 10000) {
+      watch->stop();
+      watch->deleteLater();
+      ADD_FAILURE() << "no message box appeared";
+    }
+  });
+  watch->start();
+}
+
+TEST_F(DialogViewTest, CancelAsksTheEnginesQuestionBox) {
+  // The engine's own services: the question is the engine's message box on the Qt user interface.
+  testing::TTestEnvironment environment;
+  TSetupState state;
+  TQtUserInterface userInterface;
+  TNullHostWindow hostWindow;
+  TEngineDialogServices engine(environment, Variables, state, userInterface, hostWindow);
+  TDialogServices services{Variables, Files, Translations, Clock, engine, Taskbar, Components, Shell, RunState};
+  TDialogHost host(services, nullptr);
+  TQtDialogWindows windows(host);
+  host.SetWindows(&windows);
+  host.PrepareDialogHost("/support", "65001");
+  PlaceExample("Welcome");
+  host.LoadDialog("9", "/support/Welcome.dfm");
+  host.BindDialog("9");
+  TDialogWindow& window = *windows.Window(*host.Dialog("9"));
+  SetWizardTitleValues("Scrivet Demo", false);
+  auto* cancel = window.findChild<QPushButton*>(QStringLiteral("btnCancel"));
+  ASSERT_NE(cancel, nullptr);
+  QTimer::singleShot(0, [&] {
+    WhenBoxShown([&](QMessageBox* box) {
+      EXPECT_EQ(box->text(), QStringLiteral("Are you sure you want to cancel?"));
+      EXPECT_EQ(box->windowTitle(), QStringLiteral("Scrivet Demo - Wendmoor Wizard"));
+      EXPECT_EQ(box->icon(), QMessageBox::Question);
+      EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+      box->button(QMessageBox::No)->click();
+      QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(window.isVisible());  // No: the page stays
+        WhenBoxShown([](QMessageBox* second) { second->button(QMessageBox::Yes)->click(); });
+        cancel->click();
+      });
+    });
+    cancel->click();
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    ADD_FAILURE() << "the page still waits";
+    host.Dialog("9")->SetResult(kResultBack);
+  });
+  guard.start(15000);
+  EXPECT_EQ(host.ShowDialog("9", true).Value, DialogCancel);
+  EXPECT_EQ(Variables.GetValue("DRAV_IsCancelled"), "TRUE");
+  SetWizardTitleValues("", false);
+  host.ReleaseDialogs();
+  host.SetWindows(nullptr);
 }
 
 TEST(DialogPreview, DrawsADescriptionOrSaysWhyItCannot) {
