@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -98,6 +100,27 @@ TEST(WizardScreens, EveryPageOfTheExampleWizardWithWindows) {
   x.Key("Return");  // Finish
 
   EXPECT_EQ(runs.Wait(setup, 60), 0);
+}
+
+TEST(WizardScreens, PreviewDrawsOnePageWithoutAScreen) {
+  TPackageRuns runs;
+  const std::string example = std::string(SCRIVET_SOURCE_DIR) + "/examples/setup/wizard/";
+  const std::string picture = runs.Root() + "licence.png";
+  const TProgramRun preview =
+      runs.Run({std::string(SCRIVET_BIN_DIR) + "/scrivetsetup-build", "--preview", example + "support/Licence.dfm",
+                "--output", picture, example + "setup.project"});
+  EXPECT_EQ(preview.ExitCode, 0) << preview.Output;
+  EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), QSize(530, 390));
+
+  const TProgramRun missing = runs.Run({std::string(SCRIVET_BIN_DIR) + "/scrivetsetup-build", "--preview",
+                                        example + "support/Nothing.dfm", "--output", picture});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Output.find("scrivetsetup-build: Cannot read the dialog description " + example +
+                                "support/Nothing.dfm\n"),
+            std::string::npos)
+      << missing.Output;
+  const TProgramRun usage = runs.Run({std::string(SCRIVET_BIN_DIR) + "/scrivetsetup-build", "--preview", picture});
+  EXPECT_EQ(usage.ExitCode, 2);
 }
 
 }  // namespace
