@@ -352,5 +352,24 @@ TEST_F(HeadlessWindowsTest, ModelessDialogsAndProgressAreWrittenWhenTheyChange) 
             "[Progress] Copying (50%)\n");
 }
 
+TEST(HeadlessDialogClock, RunsTheTimersThatAreDueInTheirOrder) {
+  std::uint64_t now = 1000;
+  THeadlessDialogClock clock([&now] { return now; });
+  std::vector<std::string> fired;
+  clock.StartTimer(500, [&] { fired.push_back("late"); });
+  const IDialogClock::TTimerId stopped = clock.StartTimer(100, [&] { fired.push_back("stopped"); });
+  clock.StartTimer(200, [&] {
+    fired.push_back("early");
+    clock.StartTimer(0, [&] { fired.push_back("started while firing"); });
+  });
+  clock.StopTimer(stopped);
+  now = 1300;
+  clock.RunDueTimers();
+  EXPECT_EQ(fired, std::vector<std::string>{"early"});
+  now = 1500;
+  clock.RunDueTimers();
+  EXPECT_EQ(fired, (std::vector<std::string>{"early", "started while firing", "late"}));
+}
+
 }  // namespace
 }  // namespace setup
