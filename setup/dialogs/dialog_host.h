@@ -49,7 +49,8 @@ public:
 
 class TDialogHost : public IDialogRuntime {
 public:
-  // Both must outlive the host; `windows` may be set later (SetWindows) but before the first load.
+  // `services` must outlive the host; `windows` may be set later (SetWindows) but before the first
+  // load, and must outlive the host or be taken away first (SetWindows(nullptr)).
   TDialogHost(TDialogServices& services, IDialogWindows* windows);
   ~TDialogHost() override;
 
