@@ -10,7 +10,7 @@
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
-#include "setup/runtime/worker_busy_mark.h"
+#include "setup/runtime/worker.h"
 #include "setup/script/script_model.h"
 
 namespace setup {
@@ -98,7 +98,7 @@ void TEngineDialogServices::StartProgram(const std::string& file, const std::str
 
 bool TEngineDialogServices::Silent() const { return FState.Silent; }
 
-bool TEngineDialogServices::WorkerBusy() const { return WorkerBusyMark().IsSet(); }
+bool TEngineDialogServices::WorkerBusy() const { return setup::WorkerBusy(); }
 
 std::string TEngineDialogServices::FlashUnavailableText() const { return Msg(bmFlashUnavailable); }
 
