@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "setup/interpreter/taskbar_progress.h"
 #include "setup/interpreter/text_file_reader.h"
 #include "setup/interpreter/text_file_writer.h"
+#include "setup/platform/environment.h"
 #include "setup/runtime/run_context.h"
 #include "setup/script/script_model.h"
 
@@ -73,8 +75,8 @@ struct TInterpreterContext {
   std::string LoadedLanguage;
   std::string CurrentLanguage;
 
-  // Whether the single-instance marker was created by this run.
-  std::string SingleInstanceMarker;
+  // The single-instance lock this run holds (none when the package asks for none).
+  std::unique_ptr<IPathLock> SingleInstanceLock;
 };
 
 }  // namespace setup

@@ -20,6 +20,7 @@
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/engine_cache.h"
 #include "setup/runtime/initial_variables.h"
+#include "setup/runtime/run_lock.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
@@ -168,12 +169,15 @@ bool TRun::StartUp() {
   if (!IsFile(environment, FDatabasePath) && !FPatchExists) return false;
 
   if (SingleInstance()) {
-    const std::string marker = state.TempFolder + RevisionCode() + ".wdm";
-    const TStatus created = environment.CreateExclusiveFile(marker, 0600);
-    // Another run holds the marker: run nothing.
-    if (created.Code() == TStatusCode::AlreadyExists) return false;
-    if (!created.Ok()) throw ESetupError("Cannot create the single-instance marker: " + created.Message());
-    FContext.SingleInstanceMarker = marker;
+    // A lock that dies with its process in a folder of the user's own: neither a killed run nor a
+    // file of another user keeps a later run from running.
+    std::string lockFile;
+    const TStatus locked = LockSingleInstance(environment, RevisionCode(), lockFile, FContext.SingleInstanceLock);
+    if (locked.Code() == TStatusCode::Busy) {
+      FRun.Log.Write("    Another run of this setup holds the single-instance lock " + lockFile + "; this run ends");
+      return false;
+    }
+    if (!locked.Ok()) FRun.Log.Write("    This run goes on without the single-instance lock: " + locked.Message());
   }
 
   FRun.Log.Write("    <drav>");
@@ -450,9 +454,7 @@ void TRun::Dispatch(int index) {
 }
 
 void TRun::ExitCleanUp() {
-  if (!FContext.SingleInstanceMarker.empty() && SingleInstance()) {
-    FRun.Environment.RemoveFile(FContext.SingleInstanceMarker);
-  }
+  FContext.SingleInstanceLock.reset();
   CloseTextFile(FContext);
   FRun.Dialogs.ReleaseDialogs();
   FRun.HostWindow.HideTrayIcon();

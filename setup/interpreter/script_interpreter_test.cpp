@@ -1,9 +1,11 @@
 #include "setup/interpreter/script_interpreter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "setup/interpreter/commands_ending.h"
 #include "setup/interpreter/test_support.h"
+#include "setup/platform/environment.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/testing/file_helpers.h"
@@ -287,26 +289,65 @@ TEST(ScriptInterpreterStartUp, PatchBesideTheDatabaseIsEnoughAndLoadsTheInstalle
   EXPECT_TRUE(harness.Cache.LoadedState);
 }
 
-TEST(ScriptInterpreterStartUp, SingleInstanceMarkerKeepsASecondRunFromRunning) {
-  TInterpreterHarness harness;
+TEST(ScriptInterpreterStartUp, SingleInstanceLockKeepsOnlyALiveRunFromRunning) {
   TScriptLists lists = testing::BuildScriptLists({Set("A", "1")});
   lists.FCompilerVariables = {"SINGLEINSTANCE", "TRUE"};
-  const std::string marker = harness.Temp.Path() + lists.FRevisionCode + ".wdm";
+  TInterpreterHarness harness;
+  const std::string lockFile = harness.Environment.Path("run/") + lists.FRevisionCode + ".wdm";
+  const std::string log = harness.Temp.Path() + "setup.log";
+  harness.Log.SetFile(log);
+  harness.State.LogFileName = log;
 
-  harness.Temp.Write(lists.FRevisionCode + ".wdm", "");
-  harness.RunLists(lists);
-  EXPECT_FALSE(harness.Variables.Exists("A"));
-  EXPECT_TRUE(FileExists(marker));
-
-  ASSERT_TRUE(harness.Environment.RemoveFile(marker).Ok());
+  // What a killed run leaves (its lock file, a marker in the shared temporary folder) stops nothing.
+  harness.Temp.Write("run/" + lists.FRevisionCode + ".wdm", "");
+  harness.Temp.Write("tmp/" + lists.FRevisionCode + ".wdm", "");
   harness.RunLists(lists);
   EXPECT_EQ(harness.Var("A"), "1");
-  EXPECT_FALSE(FileExists(marker));  // removed by the exit clean-up
 
-  // A marker that cannot be made is an error of the start-up, not a quiet run of nothing.
-  TInterpreterHarness unwritable;
-  unwritable.State.TempFolder = unwritable.Temp.Path() + "missing/";
-  EXPECT_THROW(unwritable.RunLists(lists), ESetupError);
+  // A live run holds the lock: this one runs nothing and says why.
+  std::unique_ptr<IPathLock> other;
+  ASSERT_TRUE(harness.Environment.LockPath(lockFile, false, false, other).Ok());
+  harness.Variables.Clear();
+  harness.RunLists(lists);
+  EXPECT_FALSE(harness.Variables.Exists("A"));
+  EXPECT_NE(ReadBytes(log).find("    Another run of this setup holds the single-instance lock " + lockFile +
+                                "; this run ends\r\n"),
+            std::string::npos)
+      << ReadBytes(log);
+
+  // The lock ends with the run that held it.
+  other.reset();
+  harness.RunLists(lists);
+  EXPECT_EQ(harness.Var("A"), "1");
+  EXPECT_TRUE(harness.Environment.LockPath(lockFile, false, false, other).Ok());
+}
+
+TEST(ScriptInterpreterStartUp, SingleInstanceLockTrustsNoFolderOrFileOfAnotherUser) {
+  TScriptLists lists = testing::BuildScriptLists({Set("A", "1")});
+  lists.FCompilerVariables = {"SINGLEINSTANCE", "TRUE"};
+
+  // A run-time folder others may enter is passed over for the user's own folder in the cache.
+  TInterpreterHarness open;
+  ASSERT_TRUE(open.Environment.SetPermissions(open.Environment.Path("run"), 0777).Ok());
+  open.RunLists(lists);
+  EXPECT_EQ(open.Var("A"), "1");
+  EXPECT_TRUE(FileExists(open.Environment.Path("home/.cache/scrivetsetup/") + lists.FRevisionCode + ".wdm"));
+  EXPECT_FALSE(FileExists(open.Environment.Path("run/") + lists.FRevisionCode + ".wdm"));
+
+  // A lock file that belongs to another user is not trusted, and it stops nothing either.
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TInterpreterHarness foreign;
+  const std::string lockFile = foreign.Temp.Write("run/" + lists.FRevisionCode + ".wdm", "");
+  ASSERT_EQ(::chown(lockFile.c_str(), 65534, 65534), 0);
+  const std::string log = foreign.Temp.Path() + "setup.log";
+  foreign.Log.SetFile(log);
+  foreign.State.LogFileName = log;
+  foreign.RunLists(lists);
+  EXPECT_EQ(foreign.Var("A"), "1");
+  EXPECT_NE(ReadBytes(log).find("    This run goes on without the single-instance lock: Cannot lock " + lockFile +
+                                ": it belongs to user 65534\r\n"),
+            std::string::npos)
+      << ReadBytes(log);
 }
 
 TEST(ScriptInterpreterStartUp, SetsTheRunTimeVariablesAndInjectsTheCommandLine) {

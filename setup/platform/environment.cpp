@@ -95,6 +95,19 @@ void TEnvironmentWrapper::RemoveOnInterrupt(const std::string& path) { FTarget.R
 
 void TEnvironmentWrapper::KeepOnInterrupt(const std::string& path) { FTarget.KeepOnInterrupt(path); }
 
+bool TEnvironmentWrapper::Interrupted() { return FTarget.Interrupted(); }
+
+void TEnvironmentWrapper::BeginStoppableWork() { FTarget.BeginStoppableWork(); }
+
+void TEnvironmentWrapper::EndStoppableWork() { FTarget.EndStoppableWork(); }
+
+TStatus TEnvironmentWrapper::CheckPrivateFolder(const std::string& path) { return FTarget.CheckPrivateFolder(path); }
+
+TStatus TEnvironmentWrapper::LockPath(const std::string& path, bool create, bool wait,
+                                      std::unique_ptr<IPathLock>& lock) {
+  return FTarget.LockPath(path, create, wait, lock);
+}
+
 TStatus TEnvironmentWrapper::LoadLibrary(const std::string& path, std::unique_ptr<ILibrary>& library) {
   return FTarget.LoadLibrary(path, library);
 }

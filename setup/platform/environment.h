@@ -61,6 +61,12 @@ struct TProcessRequest {
   std::string WorkingFolder;
 };
 
+// A lock taken with LockPath; released when the object is destroyed.
+class IPathLock {
+public:
+  virtual ~IPathLock() = default;
+};
+
 // A loaded shared library; unloaded when the object is destroyed.
 class ILibrary {
 public:
@@ -137,6 +143,19 @@ public:
   virtual TStatus SetFolderCompression(const std::string& folder, bool on) = 0;
   // Bytes free for this user on the file system holding `path`.
   virtual std::optional<std::uint64_t> FreeSpace(const std::string& path) = 0;
+  // Success when `path` is a folder (not a link) that belongs to this process's user and that no
+  // other user may enter or change (no group or other permission bits); AccessDenied saying why not.
+  virtual TStatus CheckPrivateFolder(const std::string& path) = 0;
+
+  // Locks.
+
+  // Takes an exclusive lock on the file or folder at `path`, which lasts until `lock` is destroyed
+  // or the process ends, however it ends (POSIX: flock; programs started later do not inherit it).
+  // The last component is never followed when it is a link. With `create` a missing file is made
+  // (mode 0600). With `wait` the call waits for another holder to let go; without it Busy says
+  // that another process holds the lock. AccessDenied when what is there belongs to another user:
+  // such a file is never trusted. Nothing is removed when the lock ends.
+  virtual TStatus LockPath(const std::string& path, bool create, bool wait, std::unique_ptr<IPathLock>& lock) = 0;
 
   // Programs.
 
@@ -147,15 +166,25 @@ public:
   // Interruptions (Ctrl+C, a termination request, a lost terminal).
 
   // From now on such a signal (unless the process was started ignoring it) does not end the
-  // process at once: every path registered with RemoveOnInterrupt is removed (a folder as
-  // RemoveTree does, three passes), then the process ends by the same signal. Call on the main
-  // thread; harmless when already catching.
+  // process at once: Interrupted() turns true, the work marked with BeginStoppableWork is waited
+  // for (up to 30 seconds), every path registered with RemoveOnInterrupt is removed (a folder as
+  // RemoveTree does, three passes), then the process ends by the same signal. A write to a pipe
+  // nobody reads any more fails with an error instead of ending the process (programs started
+  // later get the default handling back). Call on the main thread; harmless when already catching.
   virtual void CatchInterrupts() = 0;
   // Restores the handling CatchInterrupts found. Main thread.
   virtual void ReleaseInterrupts() = 0;
   // Registers a path for removal on an interruption, or takes it off the list.
   virtual void RemoveOnInterrupt(const std::string& path) = 0;
   virtual void KeepOnInterrupt(const std::string& path) = 0;
+  // Whether an interruption is being handled: work that writes into registered paths polls this
+  // and stops. Any thread.
+  virtual bool Interrupted() = 0;
+  // Marks work that writes into registered paths (an extraction) from its start to its end, so
+  // that they are removed only after it stopped. Calls nest and may come from any thread. Once an
+  // interruption is being handled, EndStoppableWork does not return: the process is ending.
+  virtual void BeginStoppableWork() = 0;
+  virtual void EndStoppableWork() = 0;
 
   // Shared libraries.
 
@@ -224,11 +253,16 @@ public:
   bool MayExecute(const std::string& path) override;
   TStatus SetFolderCompression(const std::string& folder, bool on) override;
   std::optional<std::uint64_t> FreeSpace(const std::string& path) override;
+  TStatus CheckPrivateFolder(const std::string& path) override;
+  TStatus LockPath(const std::string& path, bool create, bool wait, std::unique_ptr<IPathLock>& lock) override;
   TStatus RunProgram(const TProcessRequest& request, int& exitCode) override;
   void CatchInterrupts() override;
   void ReleaseInterrupts() override;
   void RemoveOnInterrupt(const std::string& path) override;
   void KeepOnInterrupt(const std::string& path) override;
+  bool Interrupted() override;
+  void BeginStoppableWork() override;
+  void EndStoppableWork() override;
   TStatus LoadLibrary(const std::string& path, std::unique_ptr<ILibrary>& library) override;
   std::string ExecutablePath() override;
   void RestrictToFirstProcessor() override;

@@ -4,6 +4,7 @@
 #include <linux/fs.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -74,6 +78,12 @@ public:
   TDescriptor(const TDescriptor&) = delete;
   TDescriptor& operator=(const TDescriptor&) = delete;
   int Get() const { return FFd; }
+  // Hands the descriptor over; it is no longer closed here.
+  int Release() {
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
+  }
   // Closes now; the error of close() counts, as it may report a failed delayed write.
   int Close() {
     int result = ::close(FFd);
@@ -84,6 +94,12 @@ public:
 private:
   int FFd;
 };
+
+// A final "/" would make the system follow a link that the path names.
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
 
 // Writes every byte; errno tells why not.
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -194,12 +210,17 @@ bool RemoveTreeOnce(const std::string& path) {
 }
 
 // Interruptions. The signal handler only writes the signal number into a pipe; a watcher thread
-// removes the registered paths and ends the process by the same signal. The state is the
-// process's, whichever environment object set it up.
+// tells the stoppable work to stop, waits for it, removes the registered paths and ends the
+// process by the same signal. The state is the process's, whichever environment object set it up.
 constexpr int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// How long an interruption waits for stoppable work before it removes the paths regardless.
+constexpr auto kStopWait = std::chrono::seconds(30);
 
 std::mutex GInterruptMutex;
 std::vector<std::string> GInterruptPaths;
+std::atomic<bool> GInterrupted{false};
+int GStoppableWork = 0;  // guarded by GInterruptMutex
+std::condition_variable GWorkStopped;
 // The self-pipe stays open for the life of the process so that a handler running late never
 // writes into a descriptor reused for a file.
 int GInterruptPipe[2] = {-1, -1};
@@ -208,6 +229,8 @@ int GInterruptPipe[2] = {-1, -1};
 std::thread* GInterruptWatcher = nullptr;
 struct sigaction GPreviousActions[std::size(kInterruptSignals)];
 bool GHandled[std::size(kInterruptSignals)] = {};
+struct sigaction GPreviousPipeAction;
+bool GPipeHandled = false;
 
 void OnInterrupt(int signal) {
   const int savedErrno = errno;
@@ -217,10 +240,15 @@ void OnInterrupt(int signal) {
   errno = savedErrno;
 }
 
+// A write to a pipe without reader then fails with EPIPE. A handler, unlike ignoring the signal,
+// is not passed on to the programs the run starts.
+void OnBrokenPipe(int) {}
+
 void RemoveInterruptPaths() {
   std::vector<std::string> paths;
   {
-    std::lock_guard lock(GInterruptMutex);
+    std::unique_lock lock(GInterruptMutex);
+    GWorkStopped.wait_for(lock, kStopWait, [] { return GStoppableWork == 0; });
     paths = GInterruptPaths;
   }
   for (const std::string& path : paths) {
@@ -236,6 +264,7 @@ void WatchInterrupts() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || byte == 0) return;
     const int signal = byte;
+    GInterrupted = true;
     RemoveInterruptPaths();
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
@@ -249,6 +278,15 @@ void WatchInterrupts() {
     ::_exit(128 + signal);
   }
 }
+
+class TPosixPathLock : public IPathLock {
+public:
+  explicit TPosixPathLock(int fd) : FFd(fd) {}
+  ~TPosixPathLock() override { ::close(FFd); }
+
+private:
+  int FFd;
+};
 
 class TPosixLibrary : public ILibrary {
 public:
@@ -513,6 +551,47 @@ public:
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
   }
 
+  TStatus CheckPrivateFolder(const std::string& path) override {
+    struct stat info {};
+    if (::lstat(WithoutTrailingSlashes(path).c_str(), &info) != 0) {
+      return FromErrno(errno, "Cannot use the folder " + path);
+    }
+    std::string why;
+    if (!S_ISDIR(info.st_mode)) why = "it is not a folder";
+    else if (info.st_uid != ::geteuid()) why = "it belongs to user " + std::to_string(info.st_uid);
+    else if ((info.st_mode & 077) != 0) why = "other users may enter it";
+    if (why.empty()) return {};
+    return TStatus::Error(TStatusCode::AccessDenied, "Cannot use the folder " + path + ": " + why);
+  }
+
+  TStatus LockPath(const std::string& path, bool create, bool wait, std::unique_ptr<IPathLock>& lock) override {
+    lock.reset();
+    int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+    if (create) flags |= O_CREAT;
+    TDescriptor fd(::open(WithoutTrailingSlashes(path).c_str(), flags, 0600));
+    if (fd.Get() < 0) return FromErrno(errno, "Cannot lock " + path);
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) return FromErrno(errno, "Cannot lock " + path);
+    if (info.st_uid != ::geteuid()) {
+      return TStatus::Error(TStatusCode::AccessDenied,
+                            "Cannot lock " + path + ": it belongs to user " + std::to_string(info.st_uid));
+    }
+    if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+      return TStatus::Error(TStatusCode::AccessDenied, "Cannot lock " + path + ": it is neither a file nor a folder");
+    }
+    int result = 0;
+    while ((result = ::flock(fd.Get(), LOCK_EX | (wait ? 0 : LOCK_NB))) != 0 && errno == EINTR) {
+    }
+    if (result != 0) {
+      if (errno == EWOULDBLOCK) {
+        return TStatus::Error(TStatusCode::Busy, "Cannot lock " + path + ": another process holds it");
+      }
+      return FromErrno(errno, "Cannot lock " + path);
+    }
+    lock = std::make_unique<TPosixPathLock>(fd.Release());
+    return {};
+  }
+
   TStatus RunProgram(const TProcessRequest& request, int& exitCode) override {
     exitCode = -1;
     if (request.Arguments.empty()) return TStatus::Error(TStatusCode::InvalidArgument, "No program to run");
@@ -556,6 +635,15 @@ public:
       action.sa_flags = SA_RESTART;
       GHandled[i] = ::sigaction(kInterruptSignals[i], &action, &GPreviousActions[i]) == 0;
     }
+    struct sigaction previousPipe {};
+    if (!GPipeHandled && ::sigaction(SIGPIPE, nullptr, &previousPipe) == 0 &&
+        ((previousPipe.sa_flags & SA_SIGINFO) || previousPipe.sa_handler != SIG_IGN)) {
+      struct sigaction action {};
+      action.sa_handler = OnBrokenPipe;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = SA_RESTART;
+      GPipeHandled = ::sigaction(SIGPIPE, &action, &GPreviousPipeAction) == 0;
+    }
   }
 
   void ReleaseInterrupts() override {
@@ -563,6 +651,8 @@ public:
       if (GHandled[i]) ::sigaction(kInterruptSignals[i], &GPreviousActions[i], nullptr);
       GHandled[i] = false;
     }
+    if (GPipeHandled) ::sigaction(SIGPIPE, &GPreviousPipeAction, nullptr);
+    GPipeHandled = false;
     if (GInterruptWatcher != nullptr) {
       const unsigned char stop = 0;
       ssize_t ignored = ::write(GInterruptPipe[1], &stop, 1);
@@ -585,6 +675,24 @@ public:
     std::lock_guard lock(GInterruptMutex);
     GInterruptPaths.erase(std::remove(GInterruptPaths.begin(), GInterruptPaths.end(), path),
                           GInterruptPaths.end());
+  }
+
+  bool Interrupted() override { return GInterrupted.load(); }
+
+  void BeginStoppableWork() override {
+    std::lock_guard lock(GInterruptMutex);
+    ++GStoppableWork;
+  }
+
+  void EndStoppableWork() override {
+    {
+      std::lock_guard lock(GInterruptMutex);
+      if (GStoppableWork > 0) --GStoppableWork;
+    }
+    GWorkStopped.notify_all();
+    // Work stopped by an interruption does not go on to anything else: the watcher ends the
+    // process once it has removed the paths.
+    while (GInterrupted.load()) ::pause();
   }
 
   TStatus LoadLibrary(const std::string& path, std::unique_ptr<ILibrary>& library) override {

@@ -15,6 +15,7 @@ enum class TStatusCode {
   NoSpace,       // the disk (or the user's quota) is full
   NotSupported,  // the system or the file system offers no such service
   InvalidArgument,
+  Busy,    // another process holds the lock
   Failed,  // any other failure
 };
 

@@ -14,6 +14,10 @@ TTestEnvironment::TTestEnvironment() : TEnvironmentWrapper(*FSystem), FFolders(*
   FVariables["XDG_DATA_HOME"] = Path("home/.local/share");
   FVariables["XDG_CONFIG_HOME"] = Path("home/.config");
   FVariables["XDG_CACHE_HOME"] = Path("home/.cache");
+  // The user's private run-time folder.
+  Temp.Folder("run");
+  FSystem->SetPermissions(Path("run"), 0700);
+  FVariables["XDG_RUNTIME_DIR"] = Path("run");
   FVariables["SCRIVET_REGISTRY_DIR"] = Path("registry");
   FVariables["SCRIVET_COMMON_DATA_DIR"] = Path("common");
   FVariables["SCRIVET_PROGRAM_FILES_DIR"] = Path("programs");

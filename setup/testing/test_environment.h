@@ -35,8 +35,8 @@ public:
   TTestEnvironment();
 
   // Root of the test's files, with a trailing "/". Below it: "tmp/" (TMPDIR), "home/" (HOME, with
-  // "Documents/", ".local/share/" and ".config/"), "registry/", "common/" (all users' data),
-  // "programs/" (program files).
+  // "Documents/", ".local/share/" and ".config/"), "run/" (XDG_RUNTIME_DIR, mode 0700),
+  // "registry/", "common/" (all users' data), "programs/" (program files).
   const std::string& Root() const { return Temp.Path(); }
   // Root() + `name`.
   std::string Path(const std::string& name) const { return Temp.Path() + name; }
