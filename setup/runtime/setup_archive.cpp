@@ -20,6 +20,7 @@ namespace {
 
 // The library's callbacks carry no context: the calling thread's call state lives here.
 struct TCallState {
+  IEnvironment* FEnvironment = nullptr;
   std::string FPassword;
   bool FPasswordGiven = false;
   const TArchiveProgress* FProgress = nullptr;
@@ -37,7 +38,11 @@ int PasswordCallback(char* buffer, int bufferSize) {
   return 1;
 }
 
+// An interruption stops the extraction before its folder is removed.
+bool Interrupted() { return gCall != nullptr && gCall->FEnvironment != nullptr && gCall->FEnvironment->Interrupted(); }
+
 int ProgressCallback(const char* entryName, std::int64_t done, std::int64_t total) {
+  if (Interrupted()) return 0;
   if (gCall == nullptr || gCall->FProgress == nullptr || !*gCall->FProgress) return 1;
   try {
     return (*gCall->FProgress)(entryName != nullptr ? entryName : "", done, total) ? 1 : 0;
@@ -46,7 +51,19 @@ int ProgressCallback(const char* entryName, std::int64_t done, std::int64_t tota
   }
 }
 
-int EntryCallback(const char*, int) { return 1; }
+int EntryCallback(const char*, int) { return Interrupted() ? 0 : 1; }
+
+// Marks an extraction as work an interruption waits for.
+class TStoppableWork {
+public:
+  explicit TStoppableWork(IEnvironment& environment) : FEnvironment(environment) { FEnvironment.BeginStoppableWork(); }
+  ~TStoppableWork() { FEnvironment.EndStoppableWork(); }
+  TStoppableWork(const TStoppableWork&) = delete;
+  TStoppableWork& operator=(const TStoppableWork&) = delete;
+
+private:
+  IEnvironment& FEnvironment;
+};
 
 int OverwriteCallback(const char*, std::int64_t, std::int64_t, const char*, std::int64_t, std::int64_t, int, int,
                       void*, void*) {
@@ -68,7 +85,7 @@ private:
 }  // namespace
 
 TArchiveLibrary::TArchiveLibrary(IEnvironment& environment, const std::string& path)
-    : FPath(path), FFunctions(std::make_unique<TFunctions>()) {
+    : FEnvironment(environment), FPath(path), FFunctions(std::make_unique<TFunctions>()) {
   TStatus status = environment.LoadLibrary(path, FLibrary);
   if (!status.Ok()) throw ESetupError("The archive library " + path + " cannot be loaded: " + status.Message());
   auto resolve = [&](const char* name) {
@@ -165,7 +182,14 @@ bool TArchiveLibrary::ExtractSetupArchive(const std::string& archive, const std:
     }
     const TSZW_TARGETFILES targets{pointers.data(), static_cast<std::uint32_t>(pointers.size())};
 
+    TStoppableWork work(FEnvironment);
+    if (FEnvironment.Interrupted()) {
+      FLastErrorCode = WDM_ERROR_ABORTED;
+      message = "#" + std::to_string(FLastErrorCode);
+      return false;
+    }
     TCallState state;
+    state.FEnvironment = &FEnvironment;
     state.FPassword = password;
     state.FProgress = &progress;
     state.FOverwrite = flagA;

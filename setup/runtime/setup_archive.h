@@ -46,7 +46,8 @@ public:
   // and a listing failure is returned unchanged) below "destination". Flag A: existing files are
   // overwritten (clear: they are kept). Flag B: entries keep their folders (clear: every file
   // lands in the destination itself). False with "#<code>" when the library fails, or with an
-  // exception's message; never throws.
+  // exception's message; never throws. An interruption of the process (IEnvironment::Interrupted)
+  // stops the extraction (#1006) before the interruption removes its folder.
   bool ExtractSetupArchive(const std::string& archive, const std::string& password,
                            const std::string& destination, const std::vector<std::string>* names,
                            const TArchiveProgress& progress, bool flagA, bool flagB,
@@ -66,6 +67,7 @@ public:
 
 private:
   struct TFunctions;
+  IEnvironment& FEnvironment;
   std::string FPath;
   int FLastErrorCode = 0;
   std::unique_ptr<ILibrary> FLibrary;

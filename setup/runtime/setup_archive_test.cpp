@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "archive/test_archives.h"
 #include "setup/platform/environment.h"
 #include "setup/runtime/setup_error.h"
@@ -130,6 +132,40 @@ TEST_F(SetupArchiveTest, ExtractionFailuresAreMessagesNeverExceptions) {
   EXPECT_FALSE(FLibrary.ExtractSetupArchive(FTemp.Path() + "setup.res", "", target, nullptr, throwing, true, true,
                                             FMessage));
   EXPECT_EQ(FMessage, "#1006");
+}
+
+// The system's environment, interrupted once `Polls` questions have been asked.
+class TInterruptingEnvironment : public TEnvironmentWrapper {
+public:
+  using TEnvironmentWrapper::TEnvironmentWrapper;
+  bool Interrupted() override { return ++FAsked > Polls; }
+  void BeginStoppableWork() override { Peak = std::max(Peak, ++Working); }
+  void EndStoppableWork() override { --Working; }
+  int Polls = 0;
+  int Working = 0;
+  int Peak = 0;
+
+private:
+  int FAsked = 0;
+};
+
+TEST_F(SetupArchiveTest, AnInterruptionStopsTheExtractionBeforeItsFolderGoes) {
+  std::vector<TTestEntry> entries;
+  for (int i = 0; i < 50; ++i) entries.emplace_back("file" + std::to_string(i) + ".txt", "contents");
+  WriteTestArchive(FTemp.Path() + "many.zip", "zip", entries);
+  for (int polls : {0, 1, 5}) {
+    TInterruptingEnvironment interrupting(FEnvironment);
+    interrupting.Polls = polls;
+    TArchiveLibrary library(interrupting, SCRIVET_BIN_DIR "/wdm.lib");
+    const std::string destination = FTemp.Path() + "out" + std::to_string(polls) + "/";
+    EXPECT_FALSE(library.ExtractSetupArchive(FTemp.Path() + "many.zip", "", destination, nullptr, {}, true, true,
+                                             FMessage));
+    EXPECT_EQ(FMessage, "#1006") << polls;
+    // The interruption waited for the extraction and was told that it stopped.
+    EXPECT_EQ(interrupting.Peak, 1);
+    EXPECT_EQ(interrupting.Working, 0);
+    EXPECT_FALSE(PathExists(destination + "file10.txt")) << polls;
+  }
 }
 
 TEST_F(SetupArchiveTest, FlagsChooseOverwritingAndFolders) {
