@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 
 #include "setup/app/run_modes.h"
@@ -62,6 +64,14 @@ int RunHeadless(IEnvironment& environment, const std::string& executablePath,
   }
   TEngineRun engine(environment);
   THeadlessUserInterface userInterface(answers, std::cout);
+  if (!commandLine.Headless && !commandLine.Silent) {
+    // No display: questions go to the terminal, or end the run when there is none.
+    if (::isatty(STDIN_FILENO) == 1) {
+      userInterface.AskOnTerminal(std::cin);
+    } else {
+      userInterface.RefuseQuestions(std::cerr, [&engine] { engine.State.ExitCode = kExitNoOneToAsk; });
+    }
+  }
   TNullHostWindow hostWindow;
   TNullMessagePump pump;
   TNoSplashScreens splash;

@@ -1,5 +1,7 @@
 // The two ways the engine runs: headless (answer file, or silent, or no display: every box is
-// printed on standard output and answered from the answer file or with its default) and windowed
+// printed on standard output and answered from the answer file or with its default; without
+// either switch the questions are asked on the terminal, and with no terminal the first question
+// ends the run with exit code 17) and windowed
 // (Qt: splash, preparing window, message boxes and the author's dialogs). A build without Qt runs
 // headless only.
 #pragma once

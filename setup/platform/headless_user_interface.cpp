@@ -82,9 +82,51 @@ void THeadlessUserInterface::Write(const std::string& text) {
 
 void THeadlessUserInterface::Note(const std::string& line) { Write(line); }
 
-std::optional<std::string> THeadlessUserInterface::TakeAnswer() {
+void THeadlessUserInterface::AskOnTerminal(std::istream& in) { FTerminal = &in; }
+
+void THeadlessUserInterface::RefuseQuestions(std::ostream& errors, std::function<void()> refused) {
+  FRefusalOut = &errors;
+  FRefused = std::move(refused);
+}
+
+std::string THeadlessUserInterface::AnswerSource() const { return FTerminal != nullptr ? "terminal" : "answer file"; }
+
+std::optional<std::string> THeadlessUserInterface::TakeAnswer(const std::string& what, const std::string& choices,
+                                                              const std::string& fallback,
+                                                              const std::function<bool(const std::string&)>& fits,
+                                                              const std::string& misfit) {
+  if (FRefusalOut != nullptr) {
+    const std::string message = "Cannot ask " + what +
+                                ": there is no display, no terminal and no answer file. Run the setup with /s to "
+                                "take the default answers silently, or with /answers=FILE to give the answers "
+                                "in a file, one per line.";
+    *FRefusalOut << message << '\n';
+    FRefusalOut->flush();
+    if (FLog) FLog(message);
+    if (FRefused) FRefused();
+    throw ENoOneToAsk(message);
+  }
+  if (FTerminal != nullptr) {
+    for (;;) {
+      FOut << "Answer (" << choices << ") [" << fallback << "]: ";
+      FOut.flush();
+      std::string line;
+      if (!std::getline(*FTerminal, line)) {
+        FOut << '\n';
+        return std::nullopt;
+      }
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) return std::nullopt;
+      if (fits(line)) return line;
+      Write("[Note] \"" + line + "\" is not one of " + choices);
+    }
+  }
   if (FNext >= FAnswers.size()) return std::nullopt;
-  return FAnswers[FNext++];
+  const std::string& line = FAnswers[FNext++];
+  if (line.empty()) return std::nullopt;
+  if (fits(line)) return line;
+  Write("[Note] answer \"" + line + "\" " + misfit + "; the default is used");
+  return std::nullopt;
 }
 
 std::string THeadlessUserInterface::ShowMessageBox(const TMessageBoxRequest& request) {
@@ -98,13 +140,15 @@ std::string THeadlessUserInterface::ShowMessageBox(const TMessageBoxRequest& req
   Write(request.Text);
   std::string answer = buttons[defaultIndex];
   std::string how = "default";
-  if (const auto given = TakeAnswer(); given && !given->empty()) {
-    const std::string word = Upper(*given);
-    if (std::find(buttons.begin(), buttons.end(), word) != buttons.end()) {
-      answer = word;
-      how = "answer file";
-    } else {
-      Write("[Note] answer \"" + *given + "\" does not fit this box; the default is used");
+  // A box with one button asks nothing; an answer file still gives it a line.
+  if (buttons.size() > 1 || (FTerminal == nullptr && FRefusalOut == nullptr)) {
+    const std::string firstLine = request.Text.substr(0, request.Text.find_first_of("\r\n"));
+    const auto given = TakeAnswer("\"" + firstLine + "\"", Join(buttons, "/"), answer, [&](const std::string& line) {
+      return std::find(buttons.begin(), buttons.end(), Upper(line)) != buttons.end();
+    }, "does not fit this box");
+    if (given) {
+      answer = Upper(*given);
+      how = AnswerSource();
     }
   }
   Write("[Answer] " + answer + " (" + how + ")");
@@ -117,19 +161,21 @@ std::optional<std::string> THeadlessUserInterface::ChooseLanguage(const TLanguag
   Write(request.Prompt);
   std::optional<std::string> answer = request.Preselected;
   std::string how = "default";
-  if (const auto given = TakeAnswer(); given && !given->empty()) {
-    const std::string word = Upper(*given);
-    const auto match = std::find_if(request.Languages.begin(), request.Languages.end(),
-                                    [&](const std::string& name) { return Upper(name) == word; });
-    if (word == "CANCEL") {
+  auto match = [&](const std::string& word) {
+    return std::find_if(request.Languages.begin(), request.Languages.end(),
+                        [&](const std::string& name) { return Upper(name) == Upper(word); });
+  };
+  const auto given = TakeAnswer("\"" + request.Caption + "\"", Join(request.Languages, ", ") + " or CANCEL",
+                                request.Preselected, [&](const std::string& line) {
+                                  return Upper(line) == "CANCEL" || match(line) != request.Languages.end();
+                                }, "is not one of the languages");
+  if (given) {
+    if (Upper(*given) == "CANCEL") {
       answer.reset();
-      how = "answer file";
-    } else if (match != request.Languages.end()) {
-      answer = *match;
-      how = "answer file";
     } else {
-      Write("[Note] answer \"" + *given + "\" is not one of the languages; the default is used");
+      answer = *match(*given);
     }
+    how = AnswerSource();
   }
   Write("[Answer] " + (answer ? *answer : std::string("CANCEL")) + " (" + how + ")");
   return answer;
@@ -139,13 +185,15 @@ std::optional<std::string> THeadlessUserInterface::BrowseForFolder(const TFolder
   Write("[Folder] " + request.Caption + " (default " + request.InitialFolder + ")");
   std::optional<std::string> answer = request.InitialFolder;
   std::string how = "default";
-  if (const auto given = TakeAnswer(); given && !given->empty()) {
+  const auto given = TakeAnswer("\"" + request.Caption + "\"", "a folder or CANCEL", request.InitialFolder,
+                                [](const std::string&) { return true; });
+  if (given) {
     if (Upper(*given) == "CANCEL") {
       answer.reset();
     } else {
       answer = *given;
     }
-    how = "answer file";
+    how = AnswerSource();
   }
   Write("[Answer] " + (answer ? *answer : std::string("CANCEL")) + " (" + how + ")");
   return answer;
@@ -156,9 +204,11 @@ std::string THeadlessUserInterface::AskDialog(const std::string& dialogName,
   Write("[Dialog] " + dialogName);
   std::string answer = fallback;
   std::string how = "default";
-  if (const auto given = TakeAnswer(); given && !given->empty()) {
+  const auto given = TakeAnswer("the dialog " + dialogName, "NEXT, BACK, CANCEL or a control name", fallback,
+                                [](const std::string&) { return true; });
+  if (given) {
     answer = Upper(*given);
-    how = "answer file";
+    how = AnswerSource();
   }
   Write("[Answer] " + answer + " (" + how + ")");
   return answer;

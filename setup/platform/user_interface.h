@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,13 @@ struct TFolderRequest {
   std::string Caption;
   std::string InitialFolder;
   std::uintptr_t Owner = 0;
+};
+
+// Raised by a user interface that has nobody to ask: no display, no terminal, no answer file and
+// not silent. The text says so and how to run the setup instead.
+class ENoOneToAsk : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
 };
 
 // Everything the engine asks the user through its own boxes (not the author's dialogs).

@@ -120,6 +120,11 @@ int TBootstrap::Run(const TCommandLine& commandLine) {
       FSplash.Close();
       return code;
     }
+  } catch (const ENoOneToAsk& e) {
+    // Said on standard error already; the run ends like one that ended its script.
+    FSplash.Close();
+    FState.ExitCode = kExitNoOneToAsk;
+    Log("    " + std::string(e.what()));
   } catch (const std::exception& e) {
     FSplash.Close();
     FState.ExitCode = kExitRuntimeError;
@@ -167,7 +172,11 @@ int TBootstrap::RunFrame() {
   Log("    </GlobalLists>");
 
   Log("    <SupportDir>");
-  FState.SupportFolder = CreateSupportFolder(FEnvironment, FState.TempFolder);
+  // Support folders of runs that were killed or lost their power go first.
+  for (const std::string& stale : RemoveStaleSupportFolders(FEnvironment, FState.TempFolder)) {
+    Log("      Removed the support folder " + stale + " that an ended run left behind");
+  }
+  FState.SupportFolder = CreateSupportFolder(FEnvironment, FState.TempFolder, FSupportFolderLock);
   FEnvironment.RemoveOnInterrupt(FState.SupportFolder);
   Log("    </SupportDir>");
 
@@ -242,6 +251,7 @@ void TBootstrap::RemoveSupportFolder() {
   if (FState.SupportFolder.empty()) return;
   if (IsFolder(FEnvironment, FState.SupportFolder)) DeleteFolderTree(FEnvironment, FState.SupportFolder);
   FEnvironment.KeepOnInterrupt(FState.SupportFolder);
+  FSupportFolderLock.reset();
 }
 
 }  // namespace setup

@@ -18,6 +18,7 @@
 namespace setup {
 
 class IEnvironment;
+class IPathLock;
 class IUserInterface;
 class TArchiveLibrary;
 class TSetupLog;
@@ -31,6 +32,8 @@ inline constexpr int kExitNoPayload = 13;
 inline constexpr int kExitResourceMissing = 14;
 inline constexpr int kExitResourceDecompression = 15;
 inline constexpr int kExitDatabaseMissing = 16;
+// A question came up with no display, no terminal, no answer file and no silent switch.
+inline constexpr int kExitNoOneToAsk = 17;
 
 // The splash picture and the small "preparing" window with its progress bar.
 class ISplashScreens {
@@ -129,6 +132,8 @@ private:
   IEnvironment& FEnvironment;
   TSetupLog& FLog;
   std::unique_ptr<TArchiveLibrary> FArchive;
+  // Held while the support folder exists: tells later runs that its owner is alive.
+  std::unique_ptr<IPathLock> FSupportFolderLock;
   IUserInterface& FUserInterface;
   ISplashScreens& FSplash;
   IBootstrapScript& FScript;

@@ -2,13 +2,17 @@
 // scrivetsetup-build and started as child processes in a private environment (temporary folder,
 // registry store, cache and program folders all below one fresh folder).
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -106,15 +110,25 @@ protected:
     return run;
   }
 
-  // Starts a program without waiting for it; its output goes to "child-output.txt". 0 on failure.
+  // Starts a program without waiting for it; its output goes to "child-output.txt", its input
+  // comes from /dev/null. Descriptors given as `input` and `output` take the place of standard
+  // input and output (standard error still goes to the file). 0 on failure.
   pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-              const std::map<std::string, std::string>& env = {}) const {
-    fs::path output = FRoot / "child-output.txt";
+              const std::map<std::string, std::string>& env = {}, int input = -1, int output = -1) const {
+    fs::path outputFile = FRoot / "child-output.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (output >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, output, 1);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, 2, 1);
+    }
+    if (input >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, input, 0);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
     // Relative paths a broken run might write land in the test's own folder.
     posix_spawn_file_actions_addchdir_np(&actions, FRoot.c_str());
     std::vector<std::string> argv = {program};
@@ -364,6 +378,123 @@ TEST_F(SetupEndToEndTest, InterruptedRunRemovesItsSupportFolder) {
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
   }
+}
+
+TEST_F(SetupEndToEndTest, TerminationDuringTheExtractionLeavesNothingBehind) {
+  // A resource archive of many small files takes a while to unpack.
+  const fs::path support = FRoot / "big-project" / "support";
+  fs::create_directories(support);
+  constexpr int kFiles = 20000;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05d.txt", i);
+    WriteBytes(support / name, "x");
+  }
+  fs::path package = Build("Comment | nothing to do\n", "big");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    pid_t pid = Spawn((package / "demo").string(), {"/s"});
+    ASSERT_GT(pid, 0);
+    // Signal once the extraction is under way, at most a minute later.
+    const fs::path early = Tmp() / "wdm1" / "f00100.txt";
+    for (int i = 0; i < 60000 && !fs::exists(early); ++i) ::usleep(1000);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_EQ(TmpEntries(), std::vector<std::string>{}) << "attempt " << attempt;
+    fs::remove_all(Tmp());
+    fs::create_directories(Tmp());
+  }
+}
+
+TEST_F(SetupEndToEndTest, AClosedOutputPipeDoesNotEndTheRun) {
+  fs::path package = Build("MessageBox | Done | Finished | 0 | 1 | SHOWN\nWrite to Text File | $OUT$ | after the box | FALSE\n");
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ::close(pipeEnds[0]);  // nobody reads: `setup ... | head -0`
+  pid_t pid = Spawn((package / "demo").string(), {AnswerFile(""), "OUT=" + Out("after.txt").string()}, {}, -1,
+                    pipeEnds[1]);
+  ::close(pipeEnds[1]);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ReadBytes(FRoot / "child-output.txt");
+  EXPECT_EQ(ReadBytes(Out("after.txt")), "after the box\r\n");
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
+TEST_F(SetupEndToEndTest, TheNextRunRemovesTheSupportFolderOfAKilledRun) {
+  fs::path package = Build("Write to Text File | $OUT$ | running | FALSE\nLabel | SPIN\nGoTo Label | SPIN\n");
+  const fs::path marker = Out("running.txt");
+  pid_t pid = Spawn((package / "demo").string(), {"/s", "OUT=" + marker.string()});
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 6000 && !fs::exists(marker); ++i) ::usleep(10000);
+  ASSERT_TRUE(fs::exists(marker)) << ReadBytes(FRoot / "child-output.txt");
+  ::kill(pid, SIGKILL);
+  ASSERT_EQ(::waitpid(pid, nullptr, 0), pid);
+  ASSERT_EQ(TmpEntries(), std::vector<std::string>{"wdm1"});
+
+  // Unchanged for a while: its owner is gone for good, not about to lock it.
+  const struct timespec old {::time(nullptr) - 600, 0};
+  const struct timespec times[2] = {old, old};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (Tmp() / "wdm1").c_str(), times, 0), 0);
+  fs::path quiet = Build("Comment | nothing to do\n", "quiet");
+  TRun run = Start((quiet / "demo").string(), {"/s", "/l=" + Out("log.txt").string()});
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+  EXPECT_NE(ReadBytes(Out("log.txt")).find("      Removed the support folder " + Tmp().string() +
+                                           "/wdm1/ that an ended run left behind\r\n"),
+            std::string::npos);
+}
+
+TEST_F(SetupEndToEndTest, QuestionsWithoutADisplay) {
+  fs::path package = Build("MessageBox | Setup | Replace the old version? | 2 | 4 | ANSWER\n"
+                           "Write to Text File | $OUT$ | ANSWER=$ANSWER$ | FALSE\n");
+  // No terminal, no answer file, not silent: the first question ends the run.
+  TRun refused = RunPackage(package, {"OUT=" + Out("refused.txt").string()});
+  EXPECT_EQ(refused.ExitCode, 17) << refused.Output;
+  EXPECT_NE(refused.Output.find("Cannot ask \"Replace the old version?\": there is no display, no terminal and no "
+                                "answer file. Run the setup with /s to take the default answers silently, or with "
+                                "/answers=FILE to give the answers in a file, one per line.\n"),
+            std::string::npos)
+      << refused.Output;
+  EXPECT_FALSE(fs::exists(Out("refused.txt")));
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+
+  // An answer file and a silent run answer as before.
+  EXPECT_EQ(RunPackage(package, {AnswerFile("no\n"), "OUT=" + Out("file.txt").string()}).ExitCode, 0);
+  EXPECT_EQ(ReadBytes(Out("file.txt")), "ANSWER=NO\r\n");
+
+  // On a terminal the question is asked there.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  pid_t pid = Spawn((package / "demo").string(), {"OUT=" + Out("terminal.txt").string()}, {}, terminal, terminal);
+  ::close(terminal);
+  ASSERT_GT(pid, 0);
+  std::string shown;
+  char buffer[512];
+  while (shown.find("Answer (YES/NO) [YES]: ") == std::string::npos) {
+    struct pollfd ready {master, POLLIN, 0};
+    if (::poll(&ready, 1, 60000) != 1) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      FAIL() << "no question on the terminal within a minute:\n" << shown;
+    }
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << shown;
+    shown.append(buffer, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(::write(master, "no\n", 3), 3);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadBytes(Out("terminal.txt")), "ANSWER=NO\r\n");
+  EXPECT_NE(shown.find("Replace the old version?"), std::string::npos) << shown;
 }
 
 TEST_F(SetupEndToEndTest, ShippedDemoPackageWritesItsSummary) {
