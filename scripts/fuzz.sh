@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses with clang into FUZZ_BUILD_DIR (default: build-fuzz): those of
-# fuzz/ (<name>_fuzz) and those kept beside their code (scrivet/fuzz, setup/fuzz: <name>_fuzzer),
-# and runs each for SECONDS (default 60) on a working corpus seeded from fuzz/corpus/<name>/. Findings
-# (crashes, time-outs, leaks, memory blow-ups) land in <build>/findings/<name>/ and make the script
-# fail. Prints, per harness, the runs made and what was found.
+# Builds every libFuzzer harness with clang into FUZZ_BUILD_DIR (default: build-fuzz): those of
+# fuzz/ (<name>_fuzz) and those kept beside their code (scrivet/fuzz, setup/fuzz, setup/dialogs/fuzz,
+# setup/installer/fuzz), and runs each for SECONDS (default 60) on a working corpus seeded from the
+# repository's corpus folders of that harness (fuzz/corpus/<name>/, <folder>/fuzz/corpus/<name>/).
+# Findings (crashes, time-outs, leaks, memory blow-ups) land in <build>/findings/<name>/ and make
+# the script fail. Prints, per harness, the runs made, the seconds taken and what was found.
 #
 #   scripts/fuzz.sh [SECONDS] [HARNESS...]      e.g. scripts/fuzz.sh 600, scripts/fuzz.sh 5 archive
 set -euo pipefail
@@ -18,7 +19,7 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSCRIVET_FUZZ=ON -DSCRIVET_BUILD_FUZZERS=ON -DSCRIVET_BUILD_TESTS=OFF -DSCRIVET_BUILD_BENCH=OFF >/dev/null
+  -DSCRIVET_BUILD_FUZZERS=ON -DSCRIVET_BUILD_TESTS=OFF -DSCRIVET_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzzers --parallel "$(nproc)"
 
 harnesses=("$@")
@@ -53,20 +54,26 @@ for name in "${harnesses[@]}"; do
   echo "== $name (${seconds}s)"
   set +e
   seeds=()
-  [ -d "$root/fuzz/corpus/$name" ] && seeds=("$root/fuzz/corpus/$name")
+  for short in "$name" "${name#setup_}" "${name#scrivet_}"; do
+    for folder in "$root"/fuzz/corpus/"$short" "$root"/*/fuzz/corpus/"$short" "$root"/*/*/fuzz/corpus/"$short"; do
+      [ -d "$folder" ] && [[ " ${seeds[*]} " != *" $folder "* ]] && seeds+=("$folder")
+    done
+  done
+  started=$(date +%s)
   TMPDIR=$scratch "$program" "$corpus" "${seeds[@]}" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1
   code=$?
   set -e
+  took=$(( $(date +%s) - started ))
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   found=$(find "$findings" -maxdepth 1 -type f | wc -l)
   if [ "$code" -ne 0 ] || [ "$found" -ne 0 ]; then
     failed=1
-    summary+=("$name: ${runs:-?} runs, FOUND $found (exit $code), see $log")
+    summary+=("$name: ${runs:-?} runs in ${took}s, FOUND $found (exit $code), see $log")
     tail -40 "$log"
   else
-    summary+=("$name: ${runs:-?} runs, nothing found, corpus $(find "$corpus" -type f | wc -l) inputs")
+    summary+=("$name: ${runs:-?} runs in ${took}s, nothing found, corpus $(find "$corpus" -type f | wc -l) inputs")
   fi
 done
 
