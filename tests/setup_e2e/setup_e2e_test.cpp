@@ -391,17 +391,18 @@ TEST_F(SetupEndToEndTest, TerminationDuringTheExtractionLeavesNothingBehind) {
     WriteBytes(support / name, "x");
   }
   fs::path package = Build("Comment | nothing to do\n", "big");
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  // Signalled at several points of the extraction, a run that went on writing while its folder was
+  // removed left up to a few hundred files.
+  for (const char* reached : {"f02000.txt", "f05000.txt", "f10000.txt"}) {
     pid_t pid = Spawn((package / "demo").string(), {"/s"});
     ASSERT_GT(pid, 0);
-    // Signal once the extraction is under way, at most a minute later.
-    const fs::path early = Tmp() / "wdm1" / "f00100.txt";
-    for (int i = 0; i < 60000 && !fs::exists(early); ++i) ::usleep(1000);
+    const fs::path written = Tmp() / "wdm1" / reached;
+    for (int i = 0; i < 60000 && !fs::exists(written); ++i) ::usleep(1000);
     ::kill(pid, SIGTERM);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_EQ(TmpEntries(), std::vector<std::string>{}) << "attempt " << attempt;
+    EXPECT_EQ(TmpEntries(), std::vector<std::string>{}) << "signalled after " << reached;
     fs::remove_all(Tmp());
     fs::create_directories(Tmp());
   }
