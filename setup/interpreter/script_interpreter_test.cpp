@@ -334,6 +334,14 @@ TEST(ScriptInterpreterStartUp, SingleInstanceLockTrustsNoFolderOrFileOfAnotherUs
   EXPECT_TRUE(FileExists(open.Environment.Path("home/.cache/scrivetsetup/") + lists.FRevisionCode + ".wdm"));
   EXPECT_FALSE(FileExists(open.Environment.Path("run/") + lists.FRevisionCode + ".wdm"));
 
+  // A revision code from the package never names a place outside the folder.
+  TInterpreterHarness escaping;
+  TScriptLists hostile = lists;
+  hostile.FRevisionCode = "../escaped";
+  escaping.RunLists(hostile);
+  EXPECT_EQ(escaping.Var("A"), "1");
+  EXPECT_FALSE(FileExists(escaping.Environment.Path("escaped.wdm")));
+
   // A lock file that belongs to another user is not trusted, and it stops nothing either.
   if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   TInterpreterHarness foreign;

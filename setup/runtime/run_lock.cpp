@@ -49,6 +49,10 @@ TStatus LockSingleInstance(IEnvironment& environment, const std::string& revisio
                            std::unique_ptr<IPathLock>& lock) {
   path.clear();
   lock.reset();
+  // The code comes from the package: it names a file in the folder, never another place.
+  if (revisionCode.find('/') != std::string::npos) {
+    return TStatus::Error(TStatusCode::InvalidArgument, "the revision code \"" + revisionCode + "\" names no file");
+  }
   std::string folder;
   const TStatus found = PrivateRuntimeFolder(environment, folder);
   if (!found.Ok()) return found;

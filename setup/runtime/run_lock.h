@@ -20,8 +20,8 @@ TStatus PrivateRuntimeFolder(IEnvironment& environment, std::string& folder);
 
 // Takes the single-instance lock of the package with this revision code: the file
 // "<revision code>.wdm" in the private run-time folder, locked for as long as `lock` lives or the
-// process runs. Busy when another run holds it; `path` receives the lock file's path when one was
-// found.
+// process runs. Busy when another run holds it; InvalidArgument when the code holds a "/" (it
+// comes from the package); `path` receives the lock file's path when one was found.
 TStatus LockSingleInstance(IEnvironment& environment, const std::string& revisionCode, std::string& path,
                            std::unique_ptr<IPathLock>& lock);
 
