@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -45,6 +46,10 @@ std::vector<std::string> TPackageRuns::Environment(const std::map<std::string, s
       {"SCRIVET_PROGRAM_FILES_DIR", Root() + "programs"},
       {"LANG", "C.UTF-8"},
   };
+  // Sanitizer builds: the programs report as the test does (suppressions, exit codes).
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) values[name] = value;
+  }
   for (const auto& [name, value] : extra) values[name] = value;
   std::vector<std::string> entries;
   for (const auto& [name, value] : values) entries.push_back(name + "=" + value);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -88,6 +89,10 @@ protected:
         {"XDG_CONFIG_HOME", (FRoot / "home/.config").string()},
         {"LANG", "C"},
     };
+    // Sanitizer builds: the programs report as the test does (suppressions, exit codes).
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+      if (const char* value = std::getenv(name)) env[name] = value;
+    }
     for (const auto& [name, value] : extra) env[name] = value;
     std::vector<std::string> entries;
     for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
