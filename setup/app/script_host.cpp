@@ -61,11 +61,12 @@ TScriptOutcome TScriptHost::RunScript(const std::string& databasePath) {
   TEngineCacheRoots roots(cache);
   TTaskbarProgress taskbar(FRun.HostWindow, FRun.Variables);
   // The interpreter still takes its services one by one; the system's come from the environment.
-  const TInterpreterServices services{FRun.Variables,        FRun.State,            environment.Facts(),
-                                      FRun.UserInterface,    FDialogs,              FRun.HostWindow,
-                                      taskbar,               FRun.Pump,             roots,
-                                      environment.Registry(), environment.Restart(), FPersistentNames,
-                                      FDeferredProperties};
+  TInterpreterServices services{FRun.Variables,        FRun.State,            environment.Facts(),
+                                FRun.UserInterface,    FDialogs,              FRun.HostWindow,
+                                taskbar,               FRun.Pump,             roots,
+                                environment.Registry(), environment.Restart(), FPersistentNames,
+                                FDeferredProperties};
+  services.Environment = &environment;
   TRunResult result = ScriptInterpreter::Run(*FScript, databasePath, services);
   FRun.State.ExitCode = result.ExitCode;
   if (result.Outcome == TRunOutcome::ValidationFailed) return TScriptOutcome::ValidationFailed;

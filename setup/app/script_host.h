@@ -26,6 +26,8 @@ public:
   void LoadInstalledState(const std::string& databasePath) override { FCache.LoadInstalledState(databasePath); }
   bool ApplyOverrideCache(const std::string& folder) override { return FCache.ApplyOverrideCache(folder); }
   std::string CacheRoot(bool allUsers) override { return FCache.CacheRoot(allUsers); }
+  std::string PlatformSetting() override { return FCache.PlatformSetting; }
+  void SetPlatformSetting(const std::string& platform) override { FCache.PlatformSetting = platform; }
 
 private:
   TEngineCache& FCache;

@@ -28,6 +28,10 @@ public:
   // Root folder of the engine caches, with a trailing "/": OVERRIDECACHE when set, else the
   // registered cache, else the default for all users or for the current user.
   virtual std::string CacheRoot(bool allUsers) = 0;
+
+  // The package's processor platform ("Win32", "ia64" or "x64"), saved with the product state.
+  virtual std::string PlatformSetting() = 0;
+  virtual void SetPlatformSetting(const std::string& platform) = 0;
 };
 
 }  // namespace setup

@@ -1,7 +1,10 @@
 #include "setup/interpreter/command_call.h"
 
+#include <stdexcept>
+
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/number_text.h"
+#include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
 
@@ -37,6 +40,18 @@ const TInterpreterServices& TCommandCall::Services() const { return FContext.Ser
 TVariableManager& TCommandCall::Variables() const { return FContext.Services.Variables; }
 const std::string& TCommandCall::Name() const { return FContext.Script.Command(FIndex).FName; }
 bool TCommandCall::Silent() const { return FContext.Services.State.Silent.load(); }
+
+IEnvironment& TCommandCall::Environment() const {
+  if (FContext.Services.Environment == nullptr) throw std::logic_error(Name() + " needs the run's environment");
+  return *FContext.Services.Environment;
+}
+
+IRegistry& TCommandCall::Registry() const { return FContext.Services.Registry; }
+TSystemFacts& TCommandCall::Facts() const { return FContext.Services.Facts; }
+ICacheRoots& TCommandCall::Cache() const { return FContext.Services.Cache; }
+IFileVersionRecords* TCommandCall::FileVersionRecords() const { return nullptr; }
+
+void TCommandCall::Log(const std::string& text) const { WriteSetupLog("    " + Name() + ": " + text); }
 
 std::string TCommandCall::Raw(int k) const { return FContext.Script.GetParameter(FIndex, k); }
 

@@ -12,6 +12,11 @@ namespace setup {
 
 struct TInterpreterContext;
 struct TInterpreterServices;
+class ICacheRoots;
+class IEnvironment;
+class IFileVersionRecords;
+class IRegistry;
+class TSystemFacts;
 class TVariableManager;
 
 class TCommandCall {
@@ -25,6 +30,16 @@ public:
   int Index() const { return FIndex; }
   const std::string& Name() const;
   bool Silent() const;
+
+  // The services of the run.
+  IEnvironment& Environment() const;  // raises std::logic_error when the run has none
+  IRegistry& Registry() const;
+  TSystemFacts& Facts() const;
+  ICacheRoots& Cache() const;
+  // The installer's records of the versions of the files it installed; null when the run has none.
+  IFileVersionRecords* FileVersionRecords() const;
+  // Appends "    <command name>: <text>" to the setup log.
+  void Log(const std::string& text) const;
 
   // Parameter k as stored.
   std::string Raw(int k) const;

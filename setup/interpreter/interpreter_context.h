@@ -15,6 +15,7 @@
 
 namespace setup {
 
+class IEnvironment;
 class IUserInterface;
 class IDialogRuntime;
 class IHostWindow;
@@ -52,6 +53,9 @@ struct TInterpreterServices {
   std::vector<std::string>& DeferredProperties;
   // Empty: plug-in commands do nothing.
   TPluginRunner RunPlugin = {};
+  // The system the run works on (files, programs, system services); the system queries and the
+  // platform services need it.
+  IEnvironment* Environment = nullptr;
 };
 
 // The interpreter's state of one run. Handlers read and change it through TCommandCall.

@@ -1,18 +1,11 @@
 #include "setup/interpreter/test_support.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 #include "setup/interpreter/command_handlers.h"
 #include "setup/runtime/setup_log.h"
 
 namespace setup::testing {
-
-namespace fs = std::filesystem;
 
 TScriptLists BuildScriptLists(const std::vector<TCommandSpec>& commands) {
   TScriptLists lists;
@@ -38,49 +31,6 @@ TScriptLists BuildScriptLists(const std::vector<TCommandSpec>& commands) {
   lists.FDefaultLanguage = "English";
   lists.FCodePage = "65001";
   return lists;
-}
-
-TTempFolder::TTempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/interp_XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  FPath = pattern + "/";
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code error;
-  fs::remove_all(FPath, error);
-}
-
-std::string TTempFolder::Write(const std::string& name, const std::string& content) const {
-  const std::string path = FPath + name;
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << content;
-  return path;
-}
-
-void TRecordingHostWindow::ShowBalloon(const std::string& title, const std::string& text,
-                                       TBalloonIcon icon, int milliseconds) {
-  Events.push_back("balloon: " + title + " / " + text + " / icon " +
-                   std::to_string(static_cast<int>(icon)) + " / " + std::to_string(milliseconds));
-}
-
-void TRecordingHostWindow::SetTaskbarState(TTaskbarState state) {
-  static const char* names[] = {"normal", "indeterminate", "error", "paused"};
-  Events.push_back(std::string("taskbar ") + names[static_cast<int>(state)]);
-}
-
-void TRecordingHostWindow::SetTaskbarProgress(std::int64_t position, std::int64_t maximum) {
-  Events.push_back("taskbar progress " + std::to_string(position) + "/" + std::to_string(maximum));
-}
-
-void TRecordingHostWindow::SetTaskbarOverlay(bool on, const std::string& description) {
-  Events.push_back(on ? "overlay on: " + description : "overlay off");
-}
-
-void TRecordingHostWindow::StartBalloonTimer(int milliseconds, std::function<void()> expired) {
-  Events.push_back("balloon timer " + std::to_string(milliseconds));
-  BalloonExpired = std::move(expired);
 }
 
 void TFakeCache::DefineBootstrapVariables(const std::string&) {
@@ -137,9 +87,10 @@ TRunResult TInterpreterHarness::RunLists(TScriptLists lists, const std::vector<s
   THeadlessDialogRuntime dialogs(userInterface, Variables, State);
   if (LoadDialogs) LoadDialogs(dialogs, lists);
   Script = std::make_unique<TSetupScript>(std::move(lists));
-  const TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
-                                      Host,      Taskbar, Pump,     Cache,         *Registry,
-                                      Restart,   PersistentNames, DeferredProperties, RunPlugin};
+  TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
+                                Host,      Taskbar, Pump,     Cache,         *Registry,
+                                Restart,   PersistentNames, DeferredProperties, RunPlugin};
+  services.Environment = Environment;
   return ScriptInterpreter::Run(*Script, DatabasePath, services, Continue);
 }
 
@@ -148,9 +99,10 @@ void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
   THeadlessUserInterface userInterface({}, FOutput);
   THeadlessDialogRuntime dialogs(userInterface, Variables, State);
   Script = std::make_unique<TSetupScript>(BuildScriptLists(commands));
-  const TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
-                                      Host,      Taskbar, Pump,     Cache,         *Registry,
-                                      Restart,   PersistentNames, DeferredProperties};
+  TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
+                                Host,      Taskbar, Pump,     Cache,         *Registry,
+                                Restart,   PersistentNames, DeferredProperties};
+  services.Environment = Environment;
   TInterpreterContext context(*Script, services);
   for (int index = 0; index < Script->CommandCount(); ++index) RunBuiltInCommand(context, index);
   inspect(context);

@@ -23,6 +23,9 @@
 #include "setup/platform/system_restart.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/fake_platform.h"
+#include "setup/testing/temp_folder.h"
+#include "setup/testing/test_environment.h"
 
 namespace setup::testing {
 
@@ -37,18 +40,6 @@ struct TCommandSpec {
 // "C:\Proj\Demo.src*<index * 10>" so that command i reports file "Demo", line i * 10 + 1.
 TScriptLists BuildScriptLists(const std::vector<TCommandSpec>& commands);
 
-// A temporary folder removed with the object.
-class TTempFolder {
-public:
-  TTempFolder();
-  ~TTempFolder();
-  const std::string& Path() const { return FPath; }  // with a trailing "/"
-  std::string Write(const std::string& name, const std::string& content) const;
-
-private:
-  std::string FPath;
-};
-
 class TFakeFacts : public TSystemFacts {
 public:
   bool IsAdministrator() const override { return false; }
@@ -61,38 +52,6 @@ public:
   std::string SystemLocaleName() const override { return "en_US.UTF-8"; }
 };
 
-class TRecordingHostWindow : public IHostWindow {
-public:
-  void ShowTrayIcon(const std::string& hint) override { Events.push_back("tray on: " + hint); }
-  void HideTrayIcon() override { Events.push_back("tray off"); }
-  void ShowBalloon(const std::string& title, const std::string& text, TBalloonIcon icon,
-                   int milliseconds) override;
-  void SetTaskbarState(TTaskbarState state) override;
-  void SetTaskbarProgress(std::int64_t position, std::int64_t maximum) override;
-  void SetTaskbarOverlay(bool on, const std::string& description) override;
-  void StartBalloonTimer(int milliseconds, std::function<void()> expired) override;
-  void StopBalloonTimer() override {
-    Events.push_back("balloon timer stopped");
-    BalloonExpired = nullptr;
-  }
-  void SetTrayActivated(std::function<void()> activated) override { Activated = std::move(activated); }
-
-  std::vector<std::string> Events;
-  std::function<void()> BalloonExpired;
-  std::function<void()> Activated;
-};
-
-class TCountingPump : public IMessagePump {
-public:
-  void ProcessPendingMessages() override { ++AllCalls; }
-  bool ProcessOneMessage() override {
-    ++OneCalls;
-    return false;
-  }
-  int AllCalls = 0;
-  int OneCalls = 0;
-};
-
 class TFakeCache : public ICacheRoots {
 public:
   TFakeCache(TVariableManager& variables, std::string root) : FVariables(variables), Root(std::move(root)) {}
@@ -100,26 +59,21 @@ public:
   void LoadInstalledState(const std::string&) override { LoadedState = true; }
   bool ApplyOverrideCache(const std::string& folder) override { return folder != FailingOverride; }
   std::string CacheRoot(bool allUsers) override;
+  std::string PlatformSetting() override { return Platform; }
+  void SetPlatformSetting(const std::string& platform) override { Platform = platform; }
 
   TVariableManager& FVariables;
   std::string Root;
   std::string FailingOverride = "/cannot/";
   std::string Maintenance = "FALSE";
+  std::string Platform = "Win32";
   bool LoadedState = false;
   int CacheRootCalls = 0;
 };
 
-class TFakeRestart : public ISystemRestart {
-public:
-  bool RestartMachine() override {
-    ++Calls;
-    return true;
-  }
-  int Calls = 0;
-};
-
 // Everything one interpreter run needs, with the script's support folder, database and temporary
-// folder inside a TTempFolder.
+// folder inside a TTempFolder. The system services come from a test environment (Environment,
+// by default TestEnvironment, whose services are fakes).
 class TInterpreterHarness {
 public:
   TInterpreterHarness();
@@ -139,6 +93,8 @@ public:
   std::string Output() const { return FOutput.str(); }
 
   TTempFolder Temp;
+  TTestEnvironment TestEnvironment;
+  IEnvironment* Environment = &TestEnvironment;
   TSetupState State;
   TVariableManager Variables{true, &State};
   TFakeFacts Facts;
