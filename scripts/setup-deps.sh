@@ -10,6 +10,7 @@ packages=(
   libarchive-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev
   xvfb xauth zip unzip coreutils time ccache
   libxcb1-dev
+  libacl1-dev acl
   dpkg-dev lintian desktop-file-utils shared-mime-info
 )
 

@@ -131,7 +131,7 @@ public:
       // An empty entry stands for the current folder.
       const std::string folder = end > at ? path.substr(at, end - at) : std::string(".");
       at = end + 1;
-      const std::string candidate = folder + "/" + name;
+      const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
       if (IsExecutableFile(candidate)) return candidate;
     }
     return {};

@@ -76,6 +76,18 @@ public:
 // the object.
 std::unique_ptr<ITaskScheduler> CreateSystemTaskScheduler(IEnvironment& environment, IProcessRunner& runner);
 
+// Where the systemd scheduler keeps its units, and whether it runs systemctl.
+struct TUnitFolders {
+  std::string System;      // the system manager's units
+  std::string GlobalUser;  // units every user's manager reads
+  std::string User;        // the running user's units
+  bool Managed = true;     // systemctl is told about every change
+};
+
+// The systemd scheduler with the given folders, whatever the environment says.
+std::unique_ptr<ITaskScheduler> CreateSystemdTaskScheduler(IEnvironment& environment, IProcessRunner& runner,
+                                                           const TUnitFolders& folders);
+
 // The unit name of a task name, as `systemd-escape` gives it; empty when the name is empty.
 std::string SystemdEscape(const std::string& name);
 // The words of a command line as the program would receive them: blanks separate words, double

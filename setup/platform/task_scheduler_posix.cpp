@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 
 #include "setup/platform/environment.h"
 #include "setup/platform/process_runner.h"
@@ -71,16 +72,9 @@ std::vector<std::string> CalendarLines(const TScheduledTask& task) {
   return lines;
 }
 
-struct TUnitFolders {
-  std::string System;
-  std::string GlobalUser;
-  std::string User;
-  bool Managed = true;  // systemctl is told about changes
-
-  const std::string& Of(TScope scope) const {
-    return scope == TScope::System ? System : scope == TScope::GlobalUser ? GlobalUser : User;
-  }
-};
+const std::string& FolderOf(const TUnitFolders& folders, TScope scope) {
+  return scope == TScope::System ? folders.System : scope == TScope::GlobalUser ? folders.GlobalUser : folders.User;
+}
 
 // The units of one scope: file name to text.
 struct TUnits {
@@ -90,8 +84,9 @@ struct TUnits {
 
 class TSystemdTaskScheduler : public ITaskScheduler {
 public:
-  TSystemdTaskScheduler(IEnvironment& environment, IProcessRunner& runner)
-      : FEnvironment(environment), FRunner(runner) {}
+  // `folders` null: from the environment at each call.
+  TSystemdTaskScheduler(IEnvironment& environment, IProcessRunner& runner, std::optional<TUnitFolders> folders)
+      : FEnvironment(environment), FRunner(runner), FFolders(std::move(folders)) {}
 
   bool Available() override { return !Folders().Managed || !FRunner.FindProgram("systemctl").empty(); }
 
@@ -110,7 +105,7 @@ public:
         continue;
       }
       if (wanted.Timer.empty()) RemoveTimer(folders, scope, unit, failures);
-      const std::string& folder = folders.Of(scope);
+      const std::string& folder = FolderOf(folders, scope);
       TStatus made = FEnvironment.CreateFolders(folder);
       if (made.Ok()) made = FEnvironment.WriteFile(folder + unit + ".service", wanted.Service, 0644);
       if (made.Ok() && !wanted.Timer.empty()) made = FEnvironment.WriteFile(folder + unit + ".timer", wanted.Timer, 0644);
@@ -142,7 +137,7 @@ public:
 
 private:
   TUnitFolders Folders() {
-    TUnitFolders folders;
+    if (FFolders) return *FFolders;
     const std::string sandbox = FEnvironment.Variable("SCRIVET_UNIT_DIR").value_or("");
     if (!sandbox.empty()) {
       const std::string root = WithTrailingSlash(sandbox);
@@ -221,7 +216,7 @@ private:
   }
 
   void Remove(const TUnitFolders& folders, TScope scope, const std::string& unit, std::vector<std::string>& failures) {
-    const std::string& folder = folders.Of(scope);
+    const std::string& folder = FolderOf(folders, scope);
     const bool hadService = PathExists(FEnvironment, folder + unit + ".service");
     const bool hadTimer = PathExists(FEnvironment, folder + unit + ".timer");
     if (!hadService && !hadTimer) return;
@@ -235,7 +230,7 @@ private:
 
   void RemoveTimer(const TUnitFolders& folders, TScope scope, const std::string& unit,
                    std::vector<std::string>& failures) {
-    const std::string path = folders.Of(scope) + unit + ".timer";
+    const std::string path = FolderOf(folders, scope) + unit + ".timer";
     if (!PathExists(FEnvironment, path)) return;
     if (folders.Managed) {
       if (scope == TScope::GlobalUser) Systemctl(scope, {"disable", unit + ".timer"}, failures);
@@ -273,12 +268,18 @@ private:
 
   IEnvironment& FEnvironment;
   IProcessRunner& FRunner;
+  std::optional<TUnitFolders> FFolders;
 };
 
 }  // namespace
 
 std::unique_ptr<ITaskScheduler> CreateSystemTaskScheduler(IEnvironment& environment, IProcessRunner& runner) {
-  return std::make_unique<TSystemdTaskScheduler>(environment, runner);
+  return std::make_unique<TSystemdTaskScheduler>(environment, runner, std::nullopt);
+}
+
+std::unique_ptr<ITaskScheduler> CreateSystemdTaskScheduler(IEnvironment& environment, IProcessRunner& runner,
+                                                           const TUnitFolders& folders) {
+  return std::make_unique<TSystemdTaskScheduler>(environment, runner, folders);
 }
 
 }  // namespace setup
