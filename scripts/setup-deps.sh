@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libarchive-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev
+  libarchive-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev libssl-dev
   xvfb xauth zip unzip coreutils time ccache
   libxcb1-dev
   libacl1-dev acl

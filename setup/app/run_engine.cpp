@@ -18,14 +18,19 @@
 
 namespace setup {
 
-int RunEngine(IEnvironment& environment, IUserInterface& userInterface, IDialogRuntime& dialogs,
+TEngineRun::TEngineRun(IEnvironment& environment)
+    : Environment(environment), Variables(true, &State), Log(environment) {
+  Variables.SetTickSource([&environment] { return environment.TickCount(); });
+}
+
+int RunEngine(TEngineRun& engine, IUserInterface& userInterface, IDialogRuntime& dialogs,
               IHostWindow& hostWindow, IMessagePump& pump, ISplashScreens& splash,
               const std::string& executablePath, const TCommandLine& commandLine) {
   // Ctrl+C or a termination request must not leave the support folder in the temporary folder.
-  TInterruptCleanup interruptCleanup(environment);
-  const TRunContext run{environment,   SetupState(), Variables(), ProcessSetupLog(),
-                        userInterface, hostWindow,   pump};
-  TScriptHost host(run, dialogs);
+  TInterruptCleanup interruptCleanup(engine.Environment);
+  const TRunContext run{engine.Environment, engine.State, engine.Variables, engine.Log, userInterface,
+                        hostWindow,         pump,         dialogs};
+  TScriptHost host(run);
   TBootstrap bootstrap(run, splash, host);
   bootstrap.PrepareProcess(executablePath);
   try {
@@ -52,13 +57,13 @@ int RunHeadless(IEnvironment& environment, const std::string& executablePath,
       return kExitRuntimeError;
     }
   }
+  TEngineRun engine(environment);
   THeadlessUserInterface userInterface(answers, std::cout);
-  THeadlessDialogRuntime dialogs(userInterface, Variables(), SetupState());
+  THeadlessDialogRuntime dialogs(userInterface, engine.Variables, engine.State);
   TNullHostWindow hostWindow;
   TNullMessagePump pump;
   TNoSplashScreens splash;
-  return RunEngine(environment, userInterface, dialogs, hostWindow, pump, splash, executablePath,
-                   commandLine);
+  return RunEngine(engine, userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
 }
 
 }  // namespace setup

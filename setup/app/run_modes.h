@@ -6,6 +6,10 @@
 
 #include <string>
 
+#include "setup/runtime/setup_log.h"
+#include "setup/runtime/setup_state.h"
+#include "setup/runtime/variable_manager.h"
+
 namespace setup {
 
 struct TCommandLine;
@@ -15,6 +19,21 @@ class IDialogRuntime;
 class IHostWindow;
 class IMessagePump;
 class ISplashScreens;
+
+// The run's own parts over the system's environment, one per process: its state, its variable
+// store (ticks from the environment, the command-line override from the state) and its setup log.
+// `environment` must outlive the object.
+class TEngineRun {
+public:
+  explicit TEngineRun(IEnvironment& environment);
+  TEngineRun(const TEngineRun&) = delete;
+  TEngineRun& operator=(const TEngineRun&) = delete;
+
+  IEnvironment& Environment;
+  TSetupState State;
+  TVariableManager Variables;
+  TSetupLog Log;
+};
 
 // Whether windows can be shown: the program has its window layer and a window system can be
 // reached (a display, or a Qt platform chosen explicitly).
@@ -27,7 +46,7 @@ int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::str
 
 // The run itself with the given window layer: prepares the process, loads the archive library and
 // runs the bootstrap. Returns the exit code.
-int RunEngine(IEnvironment& environment, IUserInterface& userInterface, IDialogRuntime& dialogs,
+int RunEngine(TEngineRun& run, IUserInterface& userInterface, IDialogRuntime& dialogs,
               IHostWindow& hostWindow, IMessagePump& pump, ISplashScreens& splash,
               const std::string& executablePath, const TCommandLine& commandLine);
 

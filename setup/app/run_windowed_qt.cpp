@@ -5,8 +5,6 @@
 #include "setup/interpreter/headless_dialog_runtime.h"
 #include "setup/platform/environment.h"
 #include "setup/platform/headless_user_interface.h"
-#include "setup/runtime/setup_state.h"
-#include "setup/runtime/variable_manager.h"
 #include "setup/ui/qt_host_window.h"
 #include "setup/ui/qt_message_pump.h"
 #include "setup/ui/qt_user_interface.h"
@@ -24,16 +22,16 @@ bool WindowsAvailable(IEnvironment& environment) {
 int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::string& executablePath,
                 const TCommandLine& commandLine) {
   QApplication application(argc, argv);
+  TEngineRun engine(environment);
   TQtUserInterface userInterface;
   // The author's dialogs are announced on standard output and answered with their defaults until
   // the Qt dialog runtime is wired in.
   THeadlessUserInterface dialogAnswers({}, std::cout);
-  THeadlessDialogRuntime dialogs(dialogAnswers, Variables(), SetupState());
+  THeadlessDialogRuntime dialogs(dialogAnswers, engine.Variables, engine.State);
   TQtHostWindow hostWindow;
   TQtMessagePump pump;
   TQtSplashScreens splash;
-  return RunEngine(environment, userInterface, dialogs, hostWindow, pump, splash, executablePath,
-                   commandLine);
+  return RunEngine(engine, userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
 }
 
 }  // namespace setup

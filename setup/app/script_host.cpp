@@ -2,8 +2,8 @@
 
 #include "setup/interpreter/dialog_runtime.h"
 #include "setup/interpreter/script_interpreter.h"
-#include "setup/interpreter/taskbar_progress.h"
 #include "setup/platform/environment.h"
+#include "setup/runtime/engine_cache.h"
 #include "setup/runtime/installed_products.h"
 #include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_error.h"
@@ -11,7 +11,7 @@
 
 namespace setup {
 
-TScriptHost::TScriptHost(const TRunContext& run, IDialogRuntime& dialogs) : FRun(run), FDialogs(dialogs) {}
+TScriptHost::TScriptHost(const TRunContext& run) : FRun(run) {}
 
 TScriptHost::~TScriptHost() = default;
 
@@ -38,7 +38,7 @@ void TScriptHost::PrepareDialogHost(const std::string&) {
 }
 
 void TScriptHost::PreloadDialog(const std::string& key, const std::string& formFilePath) {
-  FDialogs.LoadDialog(key, formFilePath);
+  FRun.Dialogs.LoadDialog(key, formFilePath);
 }
 
 TScriptOutcome TScriptHost::RunScript(const std::string& databasePath) {
@@ -53,21 +53,9 @@ TScriptOutcome TScriptHost::RunScript(const std::string& databasePath) {
   product.LoadOldData = FScript->ExpandCompilerVariables("#LOADOLDDATA#");
   product.CacheSources = FScript->ExpandCompilerVariables("#CACHESOURCES#");
 
-  IEnvironment& environment = FRun.Environment;
-  TRegistryInstalledProducts products(environment.Registry());
-  TEngineCacheServices cacheServices{FRun.Variables, FRun.State,  environment,      FRun.Log,
-                                     products,       FComponents, FPersistentNames, FDeferredProperties};
-  TEngineCache cache(cacheServices, product);
-  TEngineCacheRoots roots(cache);
-  TTaskbarProgress taskbar(FRun.HostWindow, FRun.Variables);
-  // The interpreter still takes its services one by one; the system's come from the environment.
-  TInterpreterServices services{FRun.Variables,        FRun.State,            environment.Facts(),
-                                FRun.UserInterface,    FDialogs,              FRun.HostWindow,
-                                taskbar,               FRun.Pump,             roots,
-                                environment.Registry(), environment.Restart(), FPersistentNames,
-                                FDeferredProperties};
-  services.Environment = &environment;
-  TRunResult result = ScriptInterpreter::Run(*FScript, databasePath, services);
+  TRegistryInstalledProducts products(FRun.Environment.Registry());
+  TEngineCache cache(FRun, products, product);
+  TRunResult result = ScriptInterpreter::Run(FRun, *FScript, cache, databasePath);
   FRun.State.ExitCode = result.ExitCode;
   if (result.Outcome == TRunOutcome::ValidationFailed) return TScriptOutcome::ValidationFailed;
   cache.ApplyRulesAfterScript(databasePath);

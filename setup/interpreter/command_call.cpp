@@ -1,10 +1,7 @@
 #include "setup/interpreter/command_call.h"
 
-#include <stdexcept>
-
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/number_text.h"
-#include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
 
@@ -36,22 +33,13 @@ std::string ReduceDoubledBackslashes(const std::string& text) {
 TCommandCall::TCommandCall(TInterpreterContext& context, int index, const TCommandSchema* schema)
     : FContext(context), FIndex(index), FSchema(schema) {}
 
-const TInterpreterServices& TCommandCall::Services() const { return FContext.Services; }
-TVariableManager& TCommandCall::Variables() const { return FContext.Services.Variables; }
+const TRunContext& TCommandCall::Run() const { return FContext.Run; }
+IEnvironment& TCommandCall::Environment() const { return FContext.Run.Environment; }
+TSetupState& TCommandCall::State() const { return FContext.Run.State; }
+TVariableManager& TCommandCall::Variables() const { return FContext.Run.Variables; }
+TSetupLog& TCommandCall::Log() const { return FContext.Run.Log; }
 const std::string& TCommandCall::Name() const { return FContext.Script.Command(FIndex).FName; }
-bool TCommandCall::Silent() const { return FContext.Services.State.Silent.load(); }
-
-IEnvironment& TCommandCall::Environment() const {
-  if (FContext.Services.Environment == nullptr) throw std::logic_error(Name() + " needs the run's environment");
-  return *FContext.Services.Environment;
-}
-
-IRegistry& TCommandCall::Registry() const { return FContext.Services.Registry; }
-TSystemFacts& TCommandCall::Facts() const { return FContext.Services.Facts; }
-ICacheRoots& TCommandCall::Cache() const { return FContext.Services.Cache; }
-IFileVersionRecords* TCommandCall::FileVersionRecords() const { return nullptr; }
-
-void TCommandCall::Log(const std::string& text) const { WriteSetupLog("    " + Name() + ": " + text); }
+bool TCommandCall::Silent() const { return FContext.Run.State.Silent.load(); }
 
 std::string TCommandCall::Raw(int k) const { return FContext.Script.GetParameter(FIndex, k); }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // One running command as its handler sees it: its parameters read in the forms of its schema row,
-// and the result-variable rule.
+// the result-variable rule, and what the run works with (the environment, the run's services and
+// state, the interpreter's context).
 
 #include <cstdint>
 #include <string>
@@ -10,14 +11,12 @@
 
 namespace setup {
 
-struct TInterpreterContext;
-struct TInterpreterServices;
-class ICacheRoots;
 class IEnvironment;
-class IFileVersionRecords;
-class IRegistry;
-class TSystemFacts;
+class TSetupLog;
 class TVariableManager;
+struct TInterpreterContext;
+struct TRunContext;
+struct TSetupState;
 
 class TCommandCall {
 public:
@@ -25,21 +24,15 @@ public:
   TCommandCall(TInterpreterContext& context, int index, const TCommandSchema* schema);
 
   TInterpreterContext& Context() const { return FContext; }
-  const TInterpreterServices& Services() const;
+  // The run's services (user interface, host window, dialogs, ...), and its most used parts.
+  const TRunContext& Run() const;
+  IEnvironment& Environment() const;
+  TSetupState& State() const;
   TVariableManager& Variables() const;
+  TSetupLog& Log() const;
   int Index() const { return FIndex; }
   const std::string& Name() const;
   bool Silent() const;
-
-  // The services of the run.
-  IEnvironment& Environment() const;  // raises std::logic_error when the run has none
-  IRegistry& Registry() const;
-  TSystemFacts& Facts() const;
-  ICacheRoots& Cache() const;
-  // The installer's records of the versions of the files it installed; null when the run has none.
-  IFileVersionRecords* FileVersionRecords() const;
-  // Appends "    <command name>: <text>" to the setup log.
-  void Log(const std::string& text) const;
 
   // Parameter k as stored.
   std::string Raw(int k) const;

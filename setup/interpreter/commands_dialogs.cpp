@@ -25,7 +25,7 @@ namespace {
 void CmdDisplayDialog(TCommandCall& call) {
   TInterpreterContext& context = call.Context();
   TVariableManager& variables = call.Variables();
-  IDialogRuntime& dialogs = call.Services().Dialogs;
+  IDialogRuntime& dialogs = call.Run().Dialogs;
 
   if (!call.Raw(4).empty()) {
     const std::string condition = variables.Expand(variables.GetValue(call.VariableName(4)));
@@ -82,7 +82,7 @@ void CmdDisplayDialog(TCommandCall& call) {
 
 void CmdHideDialog(TCommandCall& call) {
   TInterpreterContext& context = call.Context();
-  call.Services().Dialogs.HideCurrentDialog();
+  call.Run().Dialogs.HideCurrentDialog();
   if (!context.CurrentDialogKey.empty()) {
     context.DialogToUnbind = context.CurrentDialogKey;
     context.CurrentDialogKey.clear();

@@ -4,6 +4,7 @@
 #include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/number_text.h"
+#include "setup/platform/environment.h"
 #include "setup/platform/registry_store.h"
 #include "setup/platform/system_restart.h"
 #include "setup/runtime/setup_state.h"
@@ -12,7 +13,7 @@
 namespace setup {
 
 std::string ProductCodeOf(const TInterpreterContext& context) {
-  const std::string& state = context.Services.State.ProductCode;
+  const std::string& state = context.Run.State.ProductCode;
   return state.empty() ? context.Script.Lists().FProductCode : state;
 }
 
@@ -23,7 +24,7 @@ std::string ResumeValueName(const std::string& productCode) {
 void DeleteResumeEntry(TInterpreterContext& context) {
   const std::string name = ResumeValueName(ProductCodeOf(context));
   if (name.empty()) return;
-  IRegistry& registry = context.Services.Registry;
+  IRegistry& registry = context.Run.Environment.Registry();
   registry.DeleteValue(THive::CurrentUser, RunOnceKey, name);
   registry.DeleteValue(THive::LocalMachine, RunOnceKey, name);
 }
@@ -33,25 +34,26 @@ namespace {
 void CmdTerminateInstall(TCommandCall& call) { call.Context().EndRequested = true; }
 
 void CmdTerminateWithExitCode(TCommandCall& call) {
-  call.Services().State.ExitCode = TryTextToInt32(call.Text(1)).value_or(0);
+  call.State().ExitCode = TryTextToInt32(call.Text(1)).value_or(0);
   call.Context().EndRequested = true;
 }
 
 void CmdRebootComputer(TCommandCall& call) {
-  call.Services().Restart.RestartMachine();
+  call.Environment().Restart().RestartMachine();
   call.Context().EndRequested = true;
 }
 
 void CmdRebootAndResume(TCommandCall& call) {
   TInterpreterContext& context = call.Context();
-  const TSetupState& state = context.Services.State;
+  const TSetupState& state = context.Run.State;
   std::string command = state.PackagePath.empty() ? state.ExecutablePath : state.PackagePath;
   if (!state.CommandLineRest.empty()) command += " " + state.CommandLineRest;
   const THive hive = TextToBool(call.Variables().GetValue("ALLUSERS")) ? THive::LocalMachine
                                                                        : THive::CurrentUser;
   const std::string name = ResumeValueName(ProductCodeOf(context));
   // A failed registration does not keep the machine from restarting.
-  if (!name.empty()) context.Services.Registry.WriteValue(hive, RunOnceKey, name, TRegValue::String(command));
+  if (!name.empty())
+    call.Environment().Registry().WriteValue(hive, RunOnceKey, name, TRegValue::String(command));
   CmdRebootComputer(call);
 }
 

@@ -31,7 +31,7 @@ TEST(EndingCommands, EndTheRunWithTheirExitCode) {
     EXPECT_EQ(result.ExitCode, test.ExitCode) << test.Command.Name;
     EXPECT_EQ(harness.State.ExitCode, test.ExitCode) << test.Command.Name;
     EXPECT_EQ(harness.Var("B"), "") << test.Command.Name;
-    EXPECT_EQ(harness.Restart.Calls, test.Restarts) << test.Command.Name;
+    EXPECT_EQ(harness.Environment.FakeRestart.Calls, test.Restarts) << test.Command.Name;
     EXPECT_EQ(harness.Host.Events.back(), "balloon timer stopped") << test.Command.Name;
   }
 }
@@ -43,15 +43,16 @@ TEST(EndingCommands, RebootAndResumeRegistersTheRunOnceEntry) {
     harness.State.CommandLineRest = "/s NAME=x";
     harness.Run({Set("ALLUSERS", allUsers ? "TRUE" : "FALSE"), {"Reboot and Resume", {}}, Set("B", "2")});
     const THive hive = allUsers ? THive::LocalMachine : THive::CurrentUser;
-    EXPECT_EQ(harness.Registry->ReadString(hive, RunOnceKey, "1234ABCD").value_or("none"),
+    EXPECT_EQ(harness.Environment.Registry().ReadString(hive, RunOnceKey, "1234ABCD").value_or("none"),
               "/media/pkg/setup.run /s NAME=x");
-    EXPECT_EQ(harness.Restart.Calls, 1);
+    EXPECT_EQ(harness.Environment.FakeRestart.Calls, 1);
     EXPECT_EQ(harness.Var("B"), "");
   }
   TInterpreterHarness plain;
   plain.Run({{"Reboot and Resume", {}}});
-  EXPECT_EQ(plain.Registry->ReadString(THive::CurrentUser, RunOnceKey, "1234ABCD").value_or("none"),
-            plain.State.ExecutablePath);
+  EXPECT_EQ(
+      plain.Environment.Registry().ReadString(THive::CurrentUser, RunOnceKey, "1234ABCD").value_or("none"),
+      plain.State.ExecutablePath);
 }
 
 TEST(EndingCommands, ResumeValueNameIsTheFirstEightDigits) {

@@ -62,9 +62,9 @@ void CmdMessageBox(TCommandCall& call) {
   request.Icon = BoxIcon(icon);
   request.Buttons = BoxButtons(buttons);
   request.Owner = call.Context().ModelessWindow;
-  TTaskbarProgress& taskbar = call.Services().Taskbar;
+  TTaskbarProgress& taskbar = call.Context().Taskbar;
   taskbar.SetTaskbarProgressMode(true, icon == 3 && buttons == 1);
-  const std::string answer = call.Services().UserInterface.ShowMessageBox(request);
+  const std::string answer = call.Run().UserInterface.ShowMessageBox(request);
   taskbar.SetTaskbarProgressMode(false, false);
   call.StoreResult(5, answer);
 }
@@ -75,39 +75,39 @@ void CmdMessageBalloon(TCommandCall& call) {
   const int icon = call.Number(3);
   const int seconds = BalloonSeconds(call.Text(4));
   if (call.Silent()) return;
-  const TInterpreterServices& services = call.Services();
-  services.HostWindow.ShowTrayIcon(call.Variables().GetValue("TITLE"));
-  services.HostWindow.ShowBalloon(title, text, BalloonIcon(icon), seconds * 1000);
-  TTaskbarProgress& taskbar = services.Taskbar;
+  IHostWindow& host = call.Run().HostWindow;
+  host.ShowTrayIcon(call.Variables().GetValue("TITLE"));
+  host.ShowBalloon(title, text, BalloonIcon(icon), seconds * 1000);
+  TTaskbarProgress& taskbar = call.Context().Taskbar;
   taskbar.SetTaskbarProgressMode(true, false);
-  services.HostWindow.StartBalloonTimer(seconds * 1000,
-                                        [&taskbar] { taskbar.SetTaskbarProgressMode(false, false); });
+  // The interpreter stops the timer before the run's context goes.
+  host.StartBalloonTimer(seconds * 1000, [&taskbar] { taskbar.SetTaskbarProgressMode(false, false); });
 }
 
 void CmdSystemTray(TCommandCall& call) {
-  const TInterpreterServices& services = call.Services();
+  const TRunContext& run = call.Run();
   TInterpreterContext& context = call.Context();
   const bool silent = call.Silent();
   const std::string title = call.Variables().GetValue("TITLE");
   auto showIcon = [&] {
     if (silent) return;
-    services.HostWindow.ShowTrayIcon(title);
-    services.Taskbar.SetTaskbarOverlay(true);
+    run.HostWindow.ShowTrayIcon(title);
+    context.Taskbar.SetTaskbarOverlay(true);
   };
   auto restoreWindow = [&] {
-    services.Dialogs.RestoreWindow(context.ModelessWindow);
+    run.Dialogs.RestoreWindow(context.ModelessWindow);
     context.TrayHidden = false;
   };
   if (call.Raw(1) == "TRUE") {
     showIcon();
-    services.Dialogs.HideWindow(context.ModelessWindow);
+    run.Dialogs.HideWindow(context.ModelessWindow);
     context.TrayHidden = true;
   }
   if (call.Raw(2) == "TRUE") showIcon();
   if (call.Raw(3) == "TRUE") restoreWindow();
   if (call.Raw(4) == "TRUE") {
-    services.HostWindow.HideTrayIcon();
-    services.Taskbar.SetTaskbarOverlay(false);
+    run.HostWindow.HideTrayIcon();
+    context.Taskbar.SetTaskbarOverlay(false);
     restoreWindow();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/interpreter/taskbar_progress.h"
 #include "setup/interpreter/test_support.h"
 
 namespace setup {
@@ -112,17 +113,19 @@ TEST(SystemTray, ClickOnTheIconRestoresTheHiddenWindow) {
 }
 
 TEST(TaskbarProgress, TwoOverridesSaveTheModeOnce) {
-  TInterpreterHarness harness;
-  harness.Variables.SetValue("PROGRESSMODE", "MARQUEE");
-  harness.Taskbar.SetTaskbarProgressMode(true, false);
-  harness.Taskbar.SetTaskbarProgressMode(true, true);
-  EXPECT_EQ(harness.Variables.GetValue("PROGRESSMODE"), "ERROR");
-  harness.Taskbar.SetTaskbarProgressMode(false, false);
-  EXPECT_EQ(harness.Variables.GetValue("PROGRESSMODE"), "MARQUEE");
-  EXPECT_FALSE(harness.Taskbar.SavedModePending());
-  harness.Variables.SetValue("PROGRESSMODE", "ERROR");
-  harness.Taskbar.ShowProgress(30, 100);
-  EXPECT_EQ(harness.Host.Events,
+  TVariableManager variables;
+  testing::TRecordingHostWindow host;
+  TTaskbarProgress taskbar(host, variables);
+  variables.SetValue("PROGRESSMODE", "MARQUEE");
+  taskbar.SetTaskbarProgressMode(true, false);
+  taskbar.SetTaskbarProgressMode(true, true);
+  EXPECT_EQ(variables.GetValue("PROGRESSMODE"), "ERROR");
+  taskbar.SetTaskbarProgressMode(false, false);
+  EXPECT_EQ(variables.GetValue("PROGRESSMODE"), "MARQUEE");
+  EXPECT_FALSE(taskbar.SavedModePending());
+  variables.SetValue("PROGRESSMODE", "ERROR");
+  taskbar.ShowProgress(30, 100);
+  EXPECT_EQ(host.Events,
             (std::vector<std::string>{"taskbar paused", "taskbar error", "taskbar indeterminate",
                                       "taskbar normal", "taskbar progress 30/100", "taskbar error"}));
 }

@@ -5,7 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "setup/interpreter/cache_root_provider.h"
+#include "setup/interpreter/interpreter_context.h"
+#include "setup/runtime/engine_cache.h"
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/commands_system_queries.h"
@@ -59,15 +60,15 @@ std::string IisHost(TCommandCall& call) {
 
 // The web-server commands report a failure in the setup log and go on.
 void LogWebServerFailure(TCommandCall& call, const TStatus& status) {
-  if (!status.Ok()) call.Log("nothing done on " + IisHost(call) + ": " + status.Message());
+  if (!status.Ok()) LogNote(call, "nothing done on " + IisHost(call) + ": " + status.Message());
 }
 
 void CmdSet64BitMode(TCommandCall& call) {
-  std::string platform = call.Cache().PlatformSetting();
+  std::string platform = call.Context().Cache.Platform();
   if (call.Text(1) == "TRUE") platform = "Win32";
   if (call.Text(2) == "TRUE") platform = "ia64";
   if (call.Text(3) == "TRUE") platform = "x64";
-  call.Cache().SetPlatformSetting(platform);
+  call.Context().Cache.SetPlatform(platform);
 }
 
 void CmdDeleteRegistry(TCommandCall& call) {
@@ -77,7 +78,7 @@ void CmdDeleteRegistry(TCommandCall& call) {
   const bool deleteKey = call.Truth(4);
   // A key path that names no key (empty, only separators) would be the whole hive.
   if (!hive || SplitKeyPath(key).empty()) return;
-  IRegistry& registry = call.Registry();
+  IRegistry& registry = call.Environment().Registry();
   const TRegView view = PackageRegistryView(call);
   if (deleteKey) {
     registry.DeleteKey(*hive, key, true, view);
@@ -109,7 +110,7 @@ void CmdTerminateProgram(TCommandCall& call) {
     asked.insert(next->Id);
     closer.RequestClose(next->Id);
   }
-  call.Log(std::to_string(asked.size()) + (asked.size() == 1 ? " window" : " windows") +
+  LogNote(call, std::to_string(asked.size()) + (asked.size() == 1 ? " window" : " windows") +
            " asked to close (class " + Quoted(classText) + ", title " + Quoted(title) + ")");
 }
 
@@ -167,7 +168,7 @@ void CmdRegisterLibrary(TCommandCall& call) {
   } else {
     done = RegisterSharedLibrary(call, file, reg, why);
   }
-  if (!done) call.Log(why);
+  if (!done) LogNote(call, why);
   call.StoreResult(3, BoolToText(done));
 }
 
@@ -176,7 +177,7 @@ void CmdCreateShare(TCommandCall& call) {
   const std::string name = call.Text(2);
   const std::string remark = call.Text(3);
   if (!IsThisComputer(call, computer)) {
-    call.Log("nothing shared: shares on another computer (" + computer + ") cannot be made from here");
+    LogNote(call, "nothing shared: shares on another computer (" + computer + ") cannot be made from here");
     return;
   }
   IShareManager& shares = call.Environment().Shares();
@@ -192,17 +193,17 @@ void CmdCreateShare(TCommandCall& call) {
     status = shares.SharePrinter(printer, name);
     shared = "the printer " + printer;
   }
-  call.Log(status.Ok() ? shared + " is shared as " + Quoted(name) : status.Message());
+  LogNote(call, status.Ok() ? shared + " is shared as " + Quoted(name) : status.Message());
 }
 
 void CmdDeleteShare(TCommandCall& call) {
   const auto [name, computer] = SplitAtBar(call.Text(1));
   if (!IsThisComputer(call, computer)) {
-    call.Log("nothing deleted: shares on another computer (" + computer + ") cannot be changed from here");
+    LogNote(call, "nothing deleted: shares on another computer (" + computer + ") cannot be changed from here");
     return;
   }
   const TStatus status = call.Environment().Shares().DeleteShare(name);
-  call.Log(status.Ok() ? "the share " + Quoted(name) + " is deleted" : status.Message());
+  LogNote(call, status.Ok() ? "the share " + Quoted(name) + " is deleted" : status.Message());
 }
 
 enum class TObjectKind { None, FileOrFolder, Share, RegistryKey, Service, Printer };
@@ -215,25 +216,25 @@ void CmdSetAccessControl(TCommandCall& call) {
   const std::string path = ToFileSystemPath(object);
   if (call.Truth(12) && !object.empty() && (IsFile(environment, path) || IsFolder(environment, path)))
     kind = TObjectKind::FileOrFolder;
-  if (call.Truth(13)) call.Log("network shares keep no access lists on this system: " + Quoted(object) + " is left alone");
+  if (call.Truth(13)) LogNote(call, "network shares keep no access lists on this system: " + Quoted(object) + " is left alone");
   THive hive;
   std::string key;
-  if (call.Truth(14) && SplitRegistryPath(object, hive, key) && call.Registry().KeyExists(hive, key))
+  if (call.Truth(14) && SplitRegistryPath(object, hive, key) && call.Environment().Registry().KeyExists(hive, key))
     kind = TObjectKind::RegistryKey;
-  if (call.Truth(15)) call.Log("services keep no access lists on this system: " + Quoted(object) + " is left alone");
-  if (call.Truth(16)) call.Log("printers keep no access lists on this system: " + Quoted(object) + " is left alone");
+  if (call.Truth(15)) LogNote(call, "services keep no access lists on this system: " + Quoted(object) + " is left alone");
+  if (call.Truth(16)) LogNote(call, "printers keep no access lists on this system: " + Quoted(object) + " is left alone");
   if (kind == TObjectKind::RegistryKey) {
-    call.Log("registry keys keep no access lists on this system: " + Quoted(object) + " is left alone");
+    LogNote(call, "registry keys keep no access lists on this system: " + Quoted(object) + " is left alone");
     return;
   }
   if (kind != TObjectKind::FileOrFolder) {
-    if (call.Truth(12)) call.Log("no file or folder " + Quoted(path) + ": no access list changed");
+    if (call.Truth(12)) LogNote(call, "no file or folder " + Quoted(path) + ": no access list changed");
     return;
   }
 
   IAccessControl& access = environment.AccessControl();
   auto report = [&](const TStatus& status) {
-    if (!status.Ok()) call.Log(status.Message());
+    if (!status.Ok()) LogNote(call, status.Message());
   };
   if (call.Truth(9)) {
     std::vector<TTrustee> trustees;
@@ -241,12 +242,12 @@ void CmdSetAccessControl(TCommandCall& call) {
     if (call.Truth(3)) trustees.push_back(access.RunningUser());
     if (call.Truth(4)) {
       if (std::optional<TTrustee> users = TrusteeOfAccount(call, "Authenticated Users")) trustees.push_back(*users);
-      else call.Log("no group of authenticated users on this system");
+      else LogNote(call, "no group of authenticated users on this system");
     }
     if (call.Truth(5)) {
       const std::string account = call.Text(6);
       if (std::optional<TTrustee> trustee = TrusteeOfAccount(call, account)) trustees.push_back(*trustee);
-      else call.Log("no account " + Quoted(account) + " on this system");
+      else LogNote(call, "no account " + Quoted(account) + " on this system");
     }
     for (const TTrustee& trustee : trustees) {
       if (call.Truth(7)) report(access.Grant(path, trustee, TAccessRights::ReadExecute, true));
@@ -265,12 +266,12 @@ void CmdScheduleTask(TCommandCall& call) {
   std::string computer = call.Text(2);
   if (!computer.empty() && computer.rfind("\\\\", 0) != 0) computer = "\\\\" + computer;
   if (!IsThisComputer(call, computer)) {
-    call.Log("nothing scheduled: tasks of another computer (" + computer + ") cannot be changed from here");
+    LogNote(call, "nothing scheduled: tasks of another computer (" + computer + ") cannot be changed from here");
     return;
   }
   ITaskScheduler& scheduler = call.Environment().TaskScheduler();
   if (!scheduler.Available()) {
-    call.Log("nothing scheduled: this system has no task scheduler");
+    LogNote(call, "nothing scheduled: this system has no task scheduler");
     return;
   }
   task.WorkingFolder = call.Text(10);
@@ -286,10 +287,10 @@ void CmdScheduleTask(TCommandCall& call) {
     for (int day = 0; day < 7 && !task.WeekDay; ++day)
       if (wanted.find(days[day]) != std::string::npos) task.WeekDay = day;
     task.Daily = !task.WeekDay && wanted.find("every day") != std::string::npos;
-    if (!task.WeekDay && !task.Daily) call.Log("no day of the week in " + Quoted(call.Text(6)) + ": no weekly trigger");
+    if (!task.WeekDay && !task.Daily) LogNote(call, "no day of the week in " + Quoted(call.Text(6)) + ": no weekly trigger");
     const std::string start = call.Text(7);
     task.Start = ParseEnglishDate(start);
-    if (!task.Start && !start.empty()) call.Log("the start date " + Quoted(start) + " is not a date: the trigger starts now");
+    if (!task.Start && !start.empty()) LogNote(call, "the start date " + Quoted(start) + " is not a date: the trigger starts now");
   }
   task.AtLogon = call.Text(4) == "TRUE";
   task.AtSystemStart = call.Text(3) == "TRUE";
@@ -300,34 +301,34 @@ void CmdScheduleTask(TCommandCall& call) {
   task.Account = account;
   task.AllUsers = TextToBool(call.Variables().GetValue("ALLUSERS"));
   const TStatus status = scheduler.Schedule(task);
-  call.Log(status.Ok() ? "the task " + Quoted(task.Name) + " is scheduled" : status.Message());
+  LogNote(call, status.Ok() ? "the task " + Quoted(task.Name) + " is scheduled" : status.Message());
 }
 
 void CmdDeleteScheduledTask(TCommandCall& call) {
   const std::string name = call.Text(1);
   const std::string computer = call.Text(2);
   if (!IsThisComputer(call, computer)) {
-    call.Log("nothing deleted: tasks of another computer (" + computer + ") cannot be changed from here");
+    LogNote(call, "nothing deleted: tasks of another computer (" + computer + ") cannot be changed from here");
     return;
   }
   ITaskScheduler& scheduler = call.Environment().TaskScheduler();
   if (!scheduler.Available()) {
-    call.Log("nothing deleted: this system has no task scheduler");
+    LogNote(call, "nothing deleted: this system has no task scheduler");
     return;
   }
   const TStatus status = scheduler.Delete(name, TextToBool(call.Variables().GetValue("ALLUSERS")));
-  call.Log(status.Ok() ? "the task " + Quoted(name) + " is deleted" : status.Message());
+  LogNote(call, status.Ok() ? "the task " + Quoted(name) + " is deleted" : status.Message());
 }
 
 void CmdGenerateNativeImages(TCommandCall& call) {
   const auto [assembly, install] = SplitAtBar(call.Text(1));
   const bool installing = TextToBool(install.empty() ? "TRUE" : install);
-  call.Log(std::string("nothing ") + (installing ? "installed" : "uninstalled") + " for " + Quoted(assembly) + ": " +
+  LogNote(call, std::string("nothing ") + (installing ? "installed" : "uninstalled") + " for " + Quoted(assembly) + ": " +
            kNoDotNet);
 }
 
 void CmdRunDotNetInstallerClass(TCommandCall& call) {
-  call.Log(std::string("nothing ") + (call.Truth(2) ? "installed" : "uninstalled") + " for " + Quoted(call.Text(1)) +
+  LogNote(call, std::string("nothing ") + (call.Truth(2) ? "installed" : "uninstalled") + " for " + Quoted(call.Text(1)) +
            ": " + kNoDotNet);
 }
 
@@ -335,11 +336,11 @@ void CmdRegisterAssembly(TCommandCall& call) {
   const auto [assembly, rest] = SplitAtBar(call.Text(1));
   const std::string registerText = SplitAtBar(rest).first;
   const bool registering = TextToBool(registerText.empty() ? "TRUE" : registerText);
-  call.Log(std::string("nothing ") + (registering ? "registered" : "unregistered") + " for " + Quoted(assembly) +
+  LogNote(call, std::string("nothing ") + (registering ? "registered" : "unregistered") + " for " + Quoted(assembly) +
            ": " + kNoDotNet);
 }
 
-void CmdRemoveAssemblies(TCommandCall& call) { call.Log(std::string("nothing removed: ") + kNoDotNet); }
+void CmdRemoveAssemblies(TCommandCall& call) { LogNote(call, std::string("nothing removed: ") + kNoDotNet); }
 
 void CmdIisAnonymousUser(TCommandCall& call) {
   std::string name;
@@ -447,7 +448,7 @@ void CmdControlIisSite(TCommandCall& call) {
   const std::string site = call.Text(1);
   const int action = call.Number(2);
   if (action < 0 || action > 3) {
-    call.Log("no action " + std::to_string(action) + ": the site " + site + " is left alone");
+    LogNote(call, "no action " + std::to_string(action) + ": the site " + site + " is left alone");
     return;
   }
   LogWebServerFailure(call,

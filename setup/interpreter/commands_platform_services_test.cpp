@@ -19,7 +19,7 @@ using testing::TInterpreterHarness;
 // A harness whose setup log is a file of its temporary folder.
 class PlatformServicesTest : public ::testing::Test {
 protected:
-  PlatformServicesTest() { SetSetupLogFile(FLog); }
+  PlatformServicesTest() { H.Log.SetFile(FLog); }
 
   void Run(const std::vector<TCommandSpec>& commands) { H.RunHandlers(commands, [](TInterpreterContext&) {}); }
 
@@ -38,7 +38,7 @@ protected:
   }
 
   TInterpreterHarness H;
-  testing::TTestEnvironment& Env = H.TestEnvironment;
+  testing::TTestEnvironment& Env = H.Environment;
 
 private:
   std::string FLog = H.Temp.Path() + "setup.log";
@@ -56,12 +56,12 @@ TEST_F(PlatformServicesTest, Set64BitModeKeepsTheLastPlatformThatIsExactlyTrue) 
   H.Variables.SetVariable("X64", "TRUE", "Test");
   for (const auto& test : cases) {
     Run({{"Set 64 Bit Mode", test.Parameters}});
-    EXPECT_EQ(H.Cache.Platform, test.Platform);
+    EXPECT_EQ(H.Cache.PlatformSetting, test.Platform);
   }
 }
 
 TEST_F(PlatformServicesTest, DeleteRegistryDeletesAValueOrAKeyWithItsSubKeys) {
-  IRegistry& registry = *H.Registry;
+  IRegistry& registry = H.Environment.Registry();
   const std::string key = "SOFTWARE\\Brenholt\\Wendmoor";
   registry.WriteValue(THive::LocalMachine, key, "Keep", TRegValue::String("k"));
   registry.WriteValue(THive::LocalMachine, key, "Drop", TRegValue::String("d"));
@@ -220,7 +220,7 @@ TEST_F(PlatformServicesTest, SetAccessControlGrantsTheTrusteesOfAFolder) {
 
 TEST_F(PlatformServicesTest, SetAccessControlLeavesOtherObjectsAloneAndSaysWhy) {
   const std::string file = H.Temp.Write("data/file.txt", "x");
-  H.Registry->WriteValue(THive::LocalMachine, "SOFTWARE\\Demo", "v", TRegValue::String("x"));
+  H.Environment.Registry().WriteValue(THive::LocalMachine, "SOFTWARE\\Demo", "v", TRegValue::String("x"));
   Run({{"Set Access Control", AccessParameters(H.Temp.Path() + "data\\file.txt", "FFFT", "nobody-here", "TF", "TFF", "TFFFF")},
        {"Set Access Control", AccessParameters("HKEY_LOCAL_MACHINE\\SOFTWARE\\Demo", "TFFF", "", "TF", "TFF", "TFTFF")},
        {"Set Access Control", AccessParameters("Spooler", "TFFF", "", "TF", "TFF", "FFFTF")},

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "setup/interpreter/cache_root_provider.h"
+#include "setup/interpreter/interpreter_context.h"
+#include "setup/runtime/engine_cache.h"
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/command_handlers.h"
+#include "setup/interpreter/installed_file_versions.h"
 #include "setup/platform/environment.h"
 #include "setup/platform/file_version.h"
 #include "setup/platform/machine_facts.h"
@@ -16,6 +18,7 @@
 #include "setup/platform/web_server_admin.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/installed_products.h"
+#include "setup/runtime/setup_log.h"
 #include "setup/runtime/variable_manager.h"
 
 namespace setup {
@@ -127,7 +130,7 @@ std::string FolderIfPresent(IEnvironment& environment, const std::string& folder
 }
 
 std::string WebRoot(TCommandCall& call) {
-  IRegistry& registry = call.Registry();
+  IRegistry& registry = call.Environment().Registry();
   const std::optional<std::string> root =
       registry.ReadString(THive::LocalMachine, "SOFTWARE\\Microsoft\\InetStp", "PathWWWRoot");
   if (root && !root->empty())
@@ -172,12 +175,12 @@ void CmdCheckService(TCommandCall& call) {
 
 void CmdCheckRegistry(TCommandCall& call) {
   const std::optional<THive> hive = HiveOfRoot(call.Number(2));
-  call.StoreResult(1, RegistryValueText(call.Registry(), hive, call.Text(3), call.Text(4), PackageRegistryView(call)));
+  call.StoreResult(1, RegistryValueText(call.Environment().Registry(), hive, call.Text(3), call.Text(4), PackageRegistryView(call)));
 }
 
 void CmdReadRegistry(TCommandCall& call) {
   const std::optional<THive> hive = HiveOfRoot(call.Number(2));
-  std::string text = RegistryValueText(call.Registry(), hive, call.Text(3), call.Text(4), PackageRegistryView(call));
+  std::string text = RegistryValueText(call.Environment().Registry(), hive, call.Text(3), call.Text(4), PackageRegistryView(call));
   for (const char* marker : kMarkerWords) text = ReplaceAll(text, marker, "");
   call.StoreResult(1, text);
 }
@@ -212,28 +215,29 @@ void CmdCheckDiskSpace(TCommandCall& call) {
 }
 
 void CmdIsMsiSetupInstalled(TCommandCall& call) {
-  TRegistryInstalledProducts products(call.Registry());
+  TRegistryInstalledProducts products(call.Environment().Registry());
   const bool installed = products.QueryProductState(call.Text(1)) == kInstallStateDefault;
   call.StoreResult(2, BoolToText(installed), "MsiQueryProductState");
 }
 
 void CmdCheckFileVersion(TCommandCall& call) {
   IEnvironment& environment = call.Environment();
-  const std::string version = FileVersionOf(environment, call.Text(2), call.FileVersionRecords());
-  const std::string reference =
-      call.Truth(3) ? FileVersionOf(environment, call.Text(4), call.FileVersionRecords()) : call.Text(5);
+  TInstalledFileVersions records(environment);
+  const std::string version = FileVersionOf(environment, call.Text(2), &records);
+  const std::string reference = call.Truth(3) ? FileVersionOf(environment, call.Text(4), &records) : call.Text(5);
   call.StoreResult(1, BoolToText(IsHigherVersion(version, reference)));
 }
 
 void CmdGetFileVersion(TCommandCall& call) {
-  call.StoreResult(2, FileVersionOf(call.Environment(), call.Text(1), call.FileVersionRecords()));
+  TInstalledFileVersions records(call.Environment());
+  call.StoreResult(2, FileVersionOf(call.Environment(), call.Text(1), &records));
 }
 
 }  // namespace
 
 TRegView PackageRegistryView(TCommandCall& call) {
   if (!call.Environment().Machine().Profile().ThirtyTwoOnSixtyFour) return TRegView::Native;
-  return call.Cache().PlatformSetting() == "Win32" ? TRegView::View32 : TRegView::View64;
+  return call.Context().Cache.Platform() == "Win32" ? TRegView::View32 : TRegView::View64;
 }
 
 std::optional<THive> HiveOfRoot(int root) {
@@ -327,6 +331,8 @@ bool IsHigherVersion(const std::string& left, const std::string& right) {
   return a > b;
 }
 
+void LogNote(TCommandCall& call, const std::string& text) { call.Log().Write("    " + call.Name() + ": " + text); }
+
 bool IsThisComputer(TCommandCall& call, const std::string& computer) {
   std::string name = computer;
   if (name.rfind("\\\\", 0) == 0 || name.rfind("//", 0) == 0) name = name.substr(2);
@@ -370,18 +376,18 @@ std::optional<std::string> SystemSetting(TCommandCall& call, int code) {
   if (code >= 19 && code <= 26) return BoolToText(profile.AtLeast(versions[code - 19][0], versions[code - 19][1]));
   if (code >= 27 && code <= 32) return BoolToText(servicePack >= code - 26);
   if (code == 33 || code == 34) {
-    const int language = UserLanguageId(call.Facts(), TLocaleScope::SystemDefault, TLanguageKind::DefaultLanguage);
+    const int language = UserLanguageId(call.Environment().Facts(), TLocaleScope::SystemDefault, TLanguageKind::DefaultLanguage);
     if (language == 0) return std::string();
     return code == 33 ? std::to_string(language) : LanguageNameOf(language);
   }
-  if (code == 35) return call.Facts().RegisteredOwner();
-  if (code == 36) return call.Facts().RegisteredOrganization();
+  if (code == 35) return call.Environment().Facts().RegisteredOwner();
+  if (code == 36) return call.Environment().Facts().RegisteredOrganization();
   if (code >= 37 && code <= 52) {
     // The version of the browser control library of the system folder: this system has neither.
     return BoolToText(false);
   }
   if (code >= 53 && code <= 58) {
-    const std::optional<std::uint64_t> version = WebServerVersion(call.Registry(), view);
+    const std::optional<std::uint64_t> version = WebServerVersion(call.Environment().Registry(), view);
     return BoolToText(version && *version >= static_cast<std::uint64_t>(webServerVersions[code - 53]));
   }
   if (code == 59) {
@@ -406,11 +412,11 @@ std::optional<std::string> SystemSetting(TCommandCall& call, int code) {
   if (code == 70) return BoolToText(machine.VirtualMachine() == TVirtualMachine::FirstKind);
   if (code == 71) return BoolToText(machine.VirtualMachine() == TVirtualMachine::SecondKind);
   if (code == 72 || code == 78) {
-    return BoolToText(RegisteredVersionAtLeast(call.Registry(), view, "SOFTWARE\\Microsoft\\Internet Explorer", "Version",
+    return BoolToText(RegisteredVersionAtLeast(call.Environment().Registry(), view, "SOFTWARE\\Microsoft\\Internet Explorer", "Version",
                                                code == 72 ? "7.0.5730.11" : "8.0.6001.18702"));
   }
   if (code == 73 || code == 80) {
-    const std::optional<std::uint64_t> version = WebServerVersion(call.Registry(), view);
+    const std::optional<std::uint64_t> version = WebServerVersion(call.Environment().Registry(), view);
     return BoolToText(version && *version >= (code == 73 ? 70u : 75u));
   }
   if (code == 74) return BoolToText(machine.VirtualMachine() == TVirtualMachine::None);
@@ -427,7 +433,7 @@ std::optional<std::string> SystemSetting(TCommandCall& call, int code) {
 std::optional<std::string> FolderLocation(TCommandCall& call, int code, bool allUsers) {
   IEnvironment& environment = call.Environment();
   ISpecialFolders& folders = environment.Folders();
-  IRegistry& registry = call.Registry();
+  IRegistry& registry = call.Environment().Registry();
   // The folder for every user or the user's own; empty where the system has none.
   auto either = [&](std::optional<TSpecialFolder> common, std::optional<TSpecialFolder> own) {
     const std::optional<TSpecialFolder> chosen = allUsers ? common : own;

@@ -47,6 +47,9 @@ std::optional<std::string> FolderLocation(TCommandCall& call, int code, bool all
 // from the left as unsigned numbers; a missing part or one that is not a number counts 0.
 bool IsHigherVersion(const std::string& left, const std::string& right);
 
+// Appends "    <command name>: <text>" to the run's setup log.
+void LogNote(TCommandCall& call, const std::string& text);
+
 // Whether a computer name ("", ".", "localhost", this computer's name, with or without a leading
 // "\\" or "//") stands for this computer.
 bool IsThisComputer(TCommandCall& call, const std::string& computer);

@@ -32,30 +32,20 @@ TEST(CheckProcess, ComparesWholeFileNamesIgnoringCase) {
   };
   for (const auto& test : cases) {
     TInterpreterHarness harness;
-    harness.TestEnvironment.FakeMachine.Programs = {"systemd", "notepad.exe", "bash"};
+    harness.Environment.FakeMachine.Programs = {"systemd", "notepad.exe", "bash"};
     EXPECT_EQ(Query(harness, {"Check Process", {test.Name, "R"}}), test.Result) << test.Name;
   }
 }
 
-// The Linux machine facts over a /proc tree of the test's own.
-class TProcEnvironment : public TEnvironmentWrapper {
-public:
-  explicit TProcEnvironment(testing::TTestEnvironment& target)
-      : TEnvironmentWrapper(target), FMachine(CreateSystemMachineFacts(target)) {}
-  IMachineFacts& Machine() override { return *FMachine; }
-
-private:
-  std::unique_ptr<IMachineFacts> FMachine;
-};
-
 TEST(CheckProcess, FindsTheProgramsOfAProcTree) {
   TInterpreterHarness harness;
-  const std::string proc = harness.TestEnvironment.Path("proc/");
+  const std::string proc = harness.Environment.Path("proc/");
   testing::WriteBytes(proc + "812/cmdline", std::string("/usr/bin/bash\0", 14));
   testing::WriteBytes(proc + "904/comm", "x\n");
   ASSERT_EQ(::symlink("/home/u/.wine/drive_c/Windows/notepad.exe", (proc + "904/exe").c_str()), 0);
-  TProcEnvironment environment(harness.TestEnvironment);
-  harness.Environment = &environment;
+  // The Linux machine facts read the test's /proc tree.
+  std::unique_ptr<IMachineFacts> machine = CreateSystemMachineFacts(harness.Environment);
+  harness.Environment.MachineInUse = machine.get();
   harness.RunHandlers({{"Check Process", {"NOTEPAD.EXE", "A"}}, {"Check Process", {"Bash", "B"}},
                        {"Check Process", {"x", "C"}}},
                       [](TInterpreterContext&) {});
@@ -76,13 +66,13 @@ TEST(CheckService, GivesTheStateWordOfServicesOfThisComputer) {
   };
   for (const auto& test : cases) {
     TInterpreterHarness harness;
-    harness.TestEnvironment.FakeMachine.Domain = "example.org";
-    harness.TestEnvironment.FakeServiceManager.States = {{"cron", TServiceState::Running},
+    harness.Environment.FakeMachine.Domain = "example.org";
+    harness.Environment.FakeServiceManager.States = {{"cron", TServiceState::Running},
                                                          {"backup", TServiceState::Paused}};
     EXPECT_EQ(Query(harness, {"Check Service", {test.Service, test.Computer, "R"}}), test.Result)
         << test.Service << " on " << test.Computer;
     if (test.Computer == "\\\\OTHERPC" || test.Service.empty()) {
-      EXPECT_TRUE(harness.TestEnvironment.FakeServiceManager.Asked.empty());
+      EXPECT_TRUE(harness.Environment.FakeServiceManager.Asked.empty());
     }
   }
 }
@@ -90,7 +80,7 @@ TEST(CheckService, GivesTheStateWordOfServicesOfThisComputer) {
 class RegistryQueryTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    IRegistry& registry = *FHarness.Registry;
+    IRegistry& registry = FHarness.Environment.Registry();
     const std::string key = "SOFTWARE\\Brenholt\\Wendmoor";
     registry.WriteValue(THive::LocalMachine, key, "Path", TRegValue::String("C:\\Program Files\\Wendmoor"));
     registry.WriteValue(THive::LocalMachine, key, "Home", TRegValue::ExpandString("%HOME%\\wendmoor"));
@@ -140,10 +130,10 @@ TEST_F(RegistryQueryTest, CheckRegistryStoresValuesAndMarkerWordsReadRegistryEmp
 }
 
 TEST_F(RegistryQueryTest, A64BitPackageOnA32On64ProfileReadsThe64BitView) {
-  FHarness.TestEnvironment.FakeMachine.PlatformProfile.ThirtyTwoOnSixtyFour = true;
-  FHarness.Registry->WriteValue(THive::LocalMachine, "SOFTWARE\\Demo", "Bits", TRegValue::String("64"),
+  FHarness.Environment.FakeMachine.PlatformProfile.ThirtyTwoOnSixtyFour = true;
+  FHarness.Environment.Registry().WriteValue(THive::LocalMachine, "SOFTWARE\\Demo", "Bits", TRegValue::String("64"),
                                 TRegView::View64);
-  FHarness.Registry->WriteValue(THive::LocalMachine, "SOFTWARE\\Demo", "Bits", TRegValue::String("32"),
+  FHarness.Environment.Registry().WriteValue(THive::LocalMachine, "SOFTWARE\\Demo", "Bits", TRegValue::String("32"),
                                 TRegView::View32);
   FHarness.RunHandlers({{"Check Registry", {"BEFORE", "2", "SOFTWARE\\Demo", "Bits"}},
                         {"Set 64 Bit Mode", {"", "", "TRUE"}},
@@ -153,7 +143,7 @@ TEST_F(RegistryQueryTest, A64BitPackageOnA32On64ProfileReadsThe64BitView) {
   EXPECT_EQ(FHarness.Var("AFTER"), "64");
   // The Linux profile: the native view whatever the package.
   TInterpreterHarness native;
-  native.Registry->WriteValue(THive::LocalMachine, "SOFTWARE\\Demo", "Bits", TRegValue::String("native"));
+  native.Environment.Registry().WriteValue(THive::LocalMachine, "SOFTWARE\\Demo", "Bits", TRegValue::String("native"));
   EXPECT_EQ(Query(native, {"Check Registry", {"R", "2", "SOFTWARE\\Demo", "Bits"}}), "native");
 }
 
@@ -197,7 +187,7 @@ TEST(GetOsOrSpLevel, NamesTheSystemByItsVersionAndProduct) {
 
 TEST(GetSystemSettings, AnswersEveryCodeFromTheMachineAndTheProfile) {
   TInterpreterHarness harness;
-  testing::TFakeMachineFacts& machine = harness.TestEnvironment.FakeMachine;
+  testing::TFakeMachineFacts& machine = harness.Environment.FakeMachine;
   machine.Memory = 31ull << 20;
   machine.Display = TScreenFacts{768, 1024, 32, 120};
   machine.Machine = TVirtualMachine::SecondKind;
@@ -225,7 +215,7 @@ TEST(GetSystemSettings, AnswersEveryCodeFromTheMachineAndTheProfile) {
 
 TEST(GetSystemSettings, MemoryScreenRightsAndRegisteredVersions) {
   TInterpreterHarness harness;
-  testing::TFakeMachineFacts& machine = harness.TestEnvironment.FakeMachine;
+  testing::TFakeMachineFacts& machine = harness.Environment.FakeMachine;
   auto setting = [&](int code) { return Query(harness, {"Get System Settings", {"R", std::to_string(code)}}); };
   machine.Memory = 2046ull << 20;
   EXPECT_EQ(setting(7), "TRUE");
@@ -266,7 +256,7 @@ TEST(GetSystemSettings, MemoryScreenRightsAndRegisteredVersions) {
   EXPECT_EQ(setting(27), "TRUE");
   EXPECT_EQ(setting(28), "FALSE");
 
-  IRegistry& registry = *harness.Registry;
+  IRegistry& registry = harness.Environment.Registry();
   registry.WriteValue(THive::LocalMachine, "SOFTWARE\\Microsoft\\INetStp", "MajorVersion", TRegValue::DWord(7));
   registry.WriteValue(THive::LocalMachine, "SOFTWARE\\Microsoft\\INetStp", "MinorVersion", TRegValue::DWord(0));
   EXPECT_EQ(setting(53), "TRUE");
@@ -283,7 +273,7 @@ TEST(GetSystemSettings, MemoryScreenRightsAndRegisteredVersions) {
 
 TEST(GetFolderLocation, MapsEveryCodeToAFolderOfThisSystemOrNothing) {
   TInterpreterHarness harness;
-  testing::TTestEnvironment& environment = harness.TestEnvironment;
+  testing::TTestEnvironment& environment = harness.Environment;
   environment.SetVariable("XDG_DATA_DIRS", "/usr/local/share/:/usr/share/");
   environment.SetVariable("XDG_CONFIG_DIRS", "/etc/xdg");
   const std::string home = environment.Path("home/");
@@ -326,7 +316,7 @@ TEST(GetFolderLocation, MapsEveryCodeToAFolderOfThisSystemOrNothing) {
   }
 
   // Folders the registry store names come first; the optical drive from the machine.
-  IRegistry& registry = *harness.Registry;
+  IRegistry& registry = harness.Environment.Registry();
   registry.WriteValue(THive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
                       TRegValue::String("/srv/programs"));
   registry.WriteValue(THive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Setup", "BootDir",
@@ -351,8 +341,8 @@ TEST(GetFolderLocation, MapsEveryCodeToAFolderOfThisSystemOrNothing) {
 
 TEST(DoesFileFolderExist, TellsFilesFromFolders) {
   TInterpreterHarness harness;
-  const std::string file = harness.TestEnvironment.Temp.Write("data/file.txt", "x");
-  const std::string folder = harness.TestEnvironment.Path("data");
+  const std::string file = harness.Environment.Temp.Write("data/file.txt", "x");
+  const std::string folder = harness.Environment.Path("data");
   ASSERT_EQ(::symlink(file.c_str(), (folder + "/link.txt").c_str()), 0);
   const struct {
     std::string Path;
@@ -372,7 +362,7 @@ TEST(DoesFileFolderExist, TellsFilesFromFolders) {
 
 TEST(CheckDiskSpace, AsksTheVolumeOfTheDeepestExistingFolder) {
   TInterpreterHarness harness;
-  testing::TTestEnvironment& environment = harness.TestEnvironment;
+  testing::TTestEnvironment& environment = harness.Environment;
   const std::string data = environment.Temp.Folder("data");
   environment.Volumes[data.substr(0, data.size() - 1)] = TVolumeSpace{5000000000ull, 9000000000ull};
   EXPECT_EQ(Query(harness, {"Check Disk Space", {"R", data + "not/made/yet", "TRUE"}}), "5000000000");
@@ -385,7 +375,7 @@ TEST(CheckDiskSpace, AsksTheVolumeOfTheDeepestExistingFolder) {
 
 TEST(IsMsiSetupInstalled, AsksTheInstallersProductRecords) {
   TInterpreterHarness harness;
-  IRegistry& registry = *harness.Registry;
+  IRegistry& registry = harness.Environment.Registry();
   const std::string user = std::string(kInstalledProductsKeyUser) + "{AAAA}";
   const std::string machine = std::string(kInstalledProductsKeyMachine) + "{BBBB}";
   const std::string advertised = std::string(kInstalledProductsKeyUser) + "{CCCC}";
@@ -414,9 +404,9 @@ TEST(FileVersions, ComparedPartByPartWithNonNumbersAsZero) {
 
 TEST(FileVersions, GetAndCheckFileVersionReadTheFilesVersions) {
   TInterpreterHarness harness;
-  const std::string two = harness.TestEnvironment.Temp.Write("lib/libdemo.so.2.0.0", "\x7F" "ELF");
-  const std::string older = harness.TestEnvironment.Temp.Write("lib/libdemo.so.1.9.9", "\x7F" "ELF");
-  const std::string plain = harness.TestEnvironment.Temp.Write("readme.txt", "text");
+  const std::string two = harness.Environment.Temp.Write("lib/libdemo.so.2.0.0", "\x7F" "ELF");
+  const std::string older = harness.Environment.Temp.Write("lib/libdemo.so.1.9.9", "\x7F" "ELF");
+  const std::string plain = harness.Environment.Temp.Write("readme.txt", "text");
   harness.RunHandlers({{"Get File Version", {two, "V"}},
                        {"Get File Version", {plain, "NONE"}},
                        {"Check File Version", {"AGAINST_2", two, "FALSE", "", "2"}},

@@ -18,6 +18,7 @@
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/number_text.h"
+#include "setup/runtime/engine_cache.h"
 #include "setup/runtime/variable_manager.h"
 #include "setup/script/expression_evaluator.h"
 
@@ -225,7 +226,7 @@ void CmdSetVariable(TCommandCall& call) {
   call.StoreVariable(name, value, "Set Variable Action");
 
   if (persistent) {
-    auto& names = context.Services.PersistentVariableNames;
+    auto& names = context.Cache.PersistentNames();
     const std::string upper = UpperText(name);
     const bool known = std::any_of(names.begin(), names.end(),
                                    [&](const std::string& each) { return UpperText(each) == upper; });

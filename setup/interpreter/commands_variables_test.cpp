@@ -24,7 +24,7 @@ TEST(SetVariable, PersistenceMarkerAddsTheNameOnce) {
   EXPECT_EQ(harness.Var("INSTALLDIR"), "/opt/b/");
   EXPECT_EQ(harness.Var("OTHER"), "x");
   EXPECT_EQ(harness.Var("REF"), "y");
-  EXPECT_EQ(harness.PersistentNames, std::vector<std::string>{"INSTALLDIR"});
+  EXPECT_EQ(harness.Cache.PersistentNameList, std::vector<std::string>{"INSTALLDIR"});
 }
 
 TEST(SetVariable, AbortAndTimeOutHaveSideEffects) {

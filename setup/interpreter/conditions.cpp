@@ -59,7 +59,7 @@ bool CompareOperands(const std::string& code, const std::string& left, const std
 
 bool EvaluateCondition(TInterpreterContext& context, int index) {
   const TSetupScript& script = context.Script;
-  TVariableManager& variables = context.Services.Variables;
+  TVariableManager& variables = context.Run.Variables;
   const TScriptCommand& command = script.Command(index);
   std::string left = script.GetParameter(index, 1);
   const std::string code = script.GetParameter(index, 2);

@@ -1,70 +1,38 @@
 #pragma once
 
-// The state of one script run, shared by the interpreter core and the command handlers, and the
-// services (platform and neighbouring subsystems) a run works with.
+// The state of one script run, shared by the interpreter core and the command handlers. What the
+// run works with comes from the run context (the environment and the run's services) and the
+// engine cache; handlers reach them through TCommandCall.
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
+#include "setup/interpreter/taskbar_progress.h"
 #include "setup/interpreter/text_file_reader.h"
 #include "setup/interpreter/text_file_writer.h"
+#include "setup/runtime/run_context.h"
 #include "setup/script/script_model.h"
 
 namespace setup {
 
-class IEnvironment;
-class IUserInterface;
-class IDialogRuntime;
-class IHostWindow;
-class IMessagePump;
-class ICacheRoots;
-class IRegistry;
-class ISystemRestart;
-class TSystemFacts;
-class TVariableManager;
-class TTaskbarProgress;
-struct TSetupState;
+class IEngineCache;
 class TCommandCall;
 
 // Carries out a command whose name is in the script's plug-in list.
 using TPluginRunner = std::function<void(TCommandCall& call)>;
 
-// Everything a run uses besides the script. All references must outlive the run.
-struct TInterpreterServices {
-  TVariableManager& Variables;
-  TSetupState& State;
-  TSystemFacts& Facts;
-  IUserInterface& UserInterface;
-  IDialogRuntime& Dialogs;
-  IHostWindow& HostWindow;
-  TTaskbarProgress& Taskbar;
-  IMessagePump& Pump;
-  ICacheRoots& Cache;
-  IRegistry& Registry;
-  ISystemRestart& Restart;
-  // Names of the variables saved with the product state; Set Variable appends to it and the
-  // engine cache reads it (and fills it when it loads a saved state).
-  std::vector<std::string>& PersistentVariableNames;
-  // The deferred-property list: alternating lines property name, value. The start-up appends
-  // "A<header>", "FALSE" for every command with a header; the apply commands save it.
-  std::vector<std::string>& DeferredProperties;
-  // Empty: plug-in commands do nothing.
-  TPluginRunner RunPlugin = {};
-  // The system the run works on (files, programs, system services); the system queries and the
-  // platform services need it.
-  IEnvironment* Environment = nullptr;
-};
-
 // The interpreter's state of one run. Handlers read and change it through TCommandCall.
 struct TInterpreterContext {
-  TInterpreterContext(TSetupScript& script, const TInterpreterServices& services)
-      : Script(script), Services(services) {}
+  // `run`, `script` and `cache` must outlive the context.
+  TInterpreterContext(const TRunContext& run, TSetupScript& script, IEngineCache& cache)
+      : Run(run), Script(script), Cache(cache), Taskbar(run.HostWindow, run.Variables) {}
 
+  const TRunContext& Run;
   TSetupScript& Script;
-  const TInterpreterServices& Services;
+  IEngineCache& Cache;
+  // The taskbar's progress state, which engine boxes pause while they are open.
+  TTaskbarProgress Taskbar;
 
   // Program counter: the number of commands taken so far; the current command is Counter - 1.
   int Counter = 0;

@@ -7,6 +7,7 @@
 
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/interpreter_context.h"
+#include "setup/platform/environment.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/setup_state.h"
@@ -49,9 +50,9 @@ std::vector<std::string> ListTranslationLanguages(const std::string& supportFold
 }
 
 bool ChooseSetupLanguage(TInterpreterContext& context, bool patchExists) {
-  const TInterpreterServices& services = context.Services;
-  TVariableManager& variables = services.Variables;
-  const TSetupState& state = services.State;
+  const TRunContext& run = context.Run;
+  TVariableManager& variables = run.Variables;
+  const TSetupState& state = run.State;
   const TScriptLists& lists = context.Script.Lists();
   variables.DefineVariable("LANGUAGE", std::string(), kReasonInitialization);
 
@@ -70,14 +71,14 @@ bool ChooseSetupLanguage(TInterpreterContext& context, bool patchExists) {
         request.Caption = Msg(bmSelectLanguageCaption);
         request.Prompt = Msg(bmSelectLanguagePrompt);
         request.Languages = languages;
-        const std::string user =
-            LanguageNameOf(UserLanguageId(TLocaleScope::UserDefault, TLanguageKind::CurrentLanguage));
+        const std::string user = LanguageNameOf(UserLanguageId(
+            run.Environment.Facts(), TLocaleScope::UserDefault, TLanguageKind::CurrentLanguage));
         const bool userListed = std::find(languages.begin(), languages.end(), user) != languages.end();
         request.Preselected = userListed ? user : current;
         if (state.Silent) {
           current = request.Preselected;
         } else {
-          const auto chosen = services.UserInterface.ChooseLanguage(request);
+          const auto chosen = run.UserInterface.ChooseLanguage(request);
           if (!chosen) return false;
           current = *chosen;
         }
@@ -94,15 +95,15 @@ bool ChooseSetupLanguage(TInterpreterContext& context, bool patchExists) {
 }
 
 void LoadLanguageWhenChanged(TInterpreterContext& context) {
-  const TInterpreterServices& services = context.Services;
-  TVariableManager& variables = services.Variables;
+  const TRunContext& run = context.Run;
+  TVariableManager& variables = run.Variables;
   const std::string language = variables.GetValue("LANGUAGE");
   if (!language.empty() && language != context.LoadedLanguage) {
-    const TSetupState& state = services.State;
+    const TSetupState& state = run.State;
     context.Script.SetTranslations(LoadTranslationTables(state.SupportFolder, language, state.BaseName,
                                                          context.Script.Lists().FCodePage));
     const std::string shared = state.SupportFolder + "shared.translations." + language;
-    if (FileExists(shared)) BuiltInMessages().LoadFile(shared, language);
+    if (FileExists(shared)) BuiltInMessages().LoadFile(run.Environment, shared, language);
     context.LoadedLanguage = language;
     context.CurrentLanguage = language;
   }

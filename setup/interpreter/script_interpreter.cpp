@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "setup/interpreter/cache_root_provider.h"
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/commands_ending.h"
@@ -19,12 +18,14 @@
 #include "setup/interpreter/dialog_runtime.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/language_choice.h"
+#include "setup/platform/environment.h"
 #include "setup/platform/host_window.h"
 #include "setup/platform/message_pump.h"
 #include "setup/platform/registry_store.h"
 #include "setup/platform/system_facts.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
+#include "setup/runtime/engine_cache.h"
 #include "setup/runtime/initial_variables.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
@@ -50,14 +51,14 @@ bool FileExists(const std::string& path) {
 
 class TRun {
 public:
-  TRun(TSetupScript& script, const std::string& databasePath, const TInterpreterServices& services,
-       const ScriptInterpreter::TContinueCallback& canContinue)
-      : FContext(script, services),
+  TRun(const TRunContext& run, TSetupScript& script, IEngineCache& cache, const std::string& databasePath,
+       const TScriptRunOptions& options)
+      : FContext(run, script, cache),
         FScript(script),
-        FServices(services),
-        FVariables(services.Variables),
+        FRun(run),
+        FVariables(run.Variables),
         FDatabasePath(databasePath),
-        FCanContinue(canContinue) {}
+        FOptions(options) {}
 
   TRunResult Execute();
 
@@ -86,22 +87,20 @@ private:
   }
   TCommandId IdAt(int index) const { return FScript.Command(index).FId; }
   int Count() const { return FScript.CommandCount(); }
-  bool Silent() const { return FServices.State.Silent.load(); }
+  bool Silent() const { return FRun.State.Silent.load(); }
   std::string RevisionCode() const {
-    const std::string& state = FServices.State.RevisionCode;
+    const std::string& state = FRun.State.RevisionCode;
     return state.empty() ? FScript.Lists().FRevisionCode : state;
   }
   bool SingleInstance() const { return FScript.ExpandCompilerVariables("#SINGLEINSTANCE#") == "TRUE"; }
-  TRunResult Result() const {
-    return {TRunOutcome::Finished, FServices.State.ExitCode.load(), -1, std::string()};
-  }
+  TRunResult Result() const { return {TRunOutcome::Finished, FRun.State.ExitCode.load(), -1, std::string()}; }
 
   TInterpreterContext FContext;
   TSetupScript& FScript;
-  const TInterpreterServices& FServices;
+  const TRunContext& FRun;
   TVariableManager& FVariables;
   std::string FDatabasePath;
-  const ScriptInterpreter::TContinueCallback& FCanContinue;
+  const TScriptRunOptions& FOptions;
   bool FPatchExists = false;
   std::time_t FDateTimeSecond = 0;
   std::string FDate;
@@ -125,7 +124,7 @@ private:
 TRunResult TRun::Execute() {
   const TValidationResult validation = Validate();
   if (!validation.Ok()) {
-    FServices.State.ExitCode = ValidationFailureExitCode;
+    FRun.State.ExitCode = ValidationFailureExitCode;
     return {TRunOutcome::ValidationFailed, ValidationFailureExitCode, validation.FIndex,
             validation.FMessage};
   }
@@ -142,27 +141,27 @@ TRunResult TRun::Execute() {
 }
 
 TValidationResult TRun::Validate() {
-  WriteSetupLog("    <Variables>");
-  WriteSetupLog("    </Variables>");
-  WriteSetupLog("    <CompileScript>");
+  FRun.Log.Write("    <Variables>");
+  FRun.Log.Write("    </Variables>");
+  FRun.Log.Write("    <CompileScript>");
   TStringList labels;
   const TValidationResult validation = ValidateScript(FScript, FVariables, labels, CheckExpressionSyntax);
   if (!validation.Ok()) return validation;
-  WriteSetupLog("    </CompileScript>");
+  FRun.Log.Write("    </CompileScript>");
   FVariables.Clear();
   return validation;
 }
 
 bool TRun::StartUp() {
   const TScriptLists& lists = FScript.Lists();
-  TSetupState& state = FServices.State;
+  TSetupState& state = FRun.State;
   const TProductFacts product{lists.FTitle, lists.FDisplayVersion, lists.FPublisher};
 
-  DefineThreadVariables(FVariables, FServices.Facts);
-  DefinePreInitializationVariables(FVariables, product, FServices.Facts);
-  WriteSetupLog("    <BootStrap>");
-  FServices.Cache.DefineBootstrapVariables(FDatabasePath);
-  WriteSetupLog("    </BootStrap>");
+  DefineThreadVariables(FVariables, FRun.Environment.Facts());
+  DefinePreInitializationVariables(FVariables, product, FRun.Environment.Facts());
+  FRun.Log.Write("    <BootStrap>");
+  FContext.Cache.DefineBootstrapVariables(FDatabasePath);
+  FRun.Log.Write("    </BootStrap>");
 
   FScript.BuildLabelTable();
 
@@ -185,17 +184,17 @@ bool TRun::StartUp() {
     FContext.SingleInstanceMarker = marker;
   }
 
-  WriteSetupLog("    <drav>");
-  DefineInitializationVariables(FVariables, product, state, FServices.Facts, FDatabasePath);
-  if (FPatchExists) FServices.Cache.LoadInstalledState(FDatabasePath);
+  FRun.Log.Write("    <drav>");
+  DefineInitializationVariables(FVariables, product, state, FRun.Environment.Facts(), FDatabasePath);
+  if (FPatchExists) FContext.Cache.LoadInstalledState(FDatabasePath);
 
   DeleteResumeEntry(FContext);
 
   for (int index = 0; index < Count(); ++index) {
     const std::string header = FScript.CommandHeader(index);
     if (header.empty()) continue;
-    FServices.DeferredProperties.push_back("A" + header);
-    FServices.DeferredProperties.push_back("FALSE");
+    FContext.Cache.DeferredProperties().push_back("A" + header);
+    FContext.Cache.DeferredProperties().push_back("FALSE");
   }
 
   if (!ChooseSetupLanguage(FContext, FPatchExists)) {
@@ -206,8 +205,8 @@ bool TRun::StartUp() {
   InjectCommandLineVariables(FVariables, state);
   state.Silent = TextToBool(FVariables.GetValue("SILENT"));
   // A click on the notification-area icon brings the dialog window back.
-  FServices.HostWindow.SetTrayActivated([this] {
-    FServices.Dialogs.RestoreWindow(FContext.ModelessWindow);
+  FRun.HostWindow.SetTrayActivated([this] {
+    FRun.Dialogs.RestoreWindow(FContext.ModelessWindow);
     FContext.TrayHidden = false;
   });
   return true;
@@ -222,7 +221,7 @@ void TRun::RunMainLoop() {
 }
 
 void TRun::RunCycle() {
-  if (FContext.Counter % PumpInterval == 0) FServices.Pump.ProcessPendingMessages();
+  if (FContext.Counter % PumpInterval == 0) FRun.Pump.ProcessPendingMessages();
   ReReadSettings();
   LoadLanguageWhenChanged(FContext);
   UpdateCacheVariables();
@@ -240,10 +239,10 @@ void TRun::RunCycle() {
 
   if (FContext.ModelessWindow != 0) {
     RefreshProgressDisplay(FContext, false);
-    if (!Silent()) FServices.Pump.ProcessOneMessage();
+    if (!Silent()) FRun.Pump.ProcessOneMessage();
   }
 
-  if (FCanContinue && !FCanContinue(FContext.Counter)) {
+  if (FOptions.CanContinue && !FOptions.CanContinue(FContext.Counter)) {
     FContext.EndRequested = true;
     return;
   }
@@ -251,11 +250,11 @@ void TRun::RunCycle() {
 }
 
 void TRun::ReReadSettings() {
-  TSetupState& state = FServices.State;
-  SetSetupLogFile(FVariables.GetValue("LOGGED"));
+  TSetupState& state = FRun.State;
+  FRun.Log.SetFile(FVariables.GetValue("LOGGED"));
   state.Silent = TextToBool(FVariables.GetValue("SILENT"));
   SetWizardTitleValues(FVariables.GetValue("TITLE"), FVariables.GetValue("DRAVLOGO") == "TRUE");
-  if (!FServices.Cache.ApplyOverrideCache(FVariables.GetValue("OVERRIDECACHE"))) {
+  if (!FContext.Cache.ApplyOverrideCache(FVariables.GetValue("OVERRIDECACHE"))) {
     FVariables.SetVariable("OVERRIDECACHE", std::string(), kReasonFailedCacheOverride);
   }
   // The date and the time change once a second at most: they are formatted again when the second
@@ -263,8 +262,8 @@ void TRun::ReReadSettings() {
   const std::time_t now = std::time(nullptr);
   if (FDateTimeSecond != now || FDate.empty()) {
     FDateTimeSecond = now;
-    FDate = FServices.Facts.ShortDate();
-    FTime = FServices.Facts.LongTime();
+    FDate = FRun.Environment.Facts().ShortDate();
+    FTime = FRun.Environment.Facts().LongTime();
   }
   FVariables.SetVariable("DATE", FDate, kReasonInitialization);
   FVariables.SetVariable("TIME", FTime, kReasonInitialization);
@@ -281,8 +280,9 @@ void TRun::UpdateCacheVariables() {
       lookup.RevisionCode != revision || lookup.Title != title) {
     if (installedCopy) {
       const THive hive = allUsers ? THive::LocalMachine : THive::CurrentUser;
-      std::string link =
-          FServices.Registry.ReadString(hive, UninstallKey + title, "UninstallString").value_or(std::string());
+      std::string link = FRun.Environment.Registry()
+                             .ReadString(hive, UninstallKey + title, "UninstallString")
+                             .value_or(std::string());
       // The program path stands between the first pair of double quotes; a value without quotes
       // is taken whole.
       const std::size_t open = link.find('"');
@@ -293,9 +293,8 @@ void TRun::UpdateCacheVariables() {
       lookup.EngineCache = slash == std::string::npos ? std::string() : link.substr(0, slash + 1);
       lookup.UninstallLink = link;
     } else {
-      lookup.EngineCache = FServices.Cache.CacheRoot(allUsers) + revision + "/";
-      lookup.UninstallLink =
-          lookup.EngineCache + fs::path(FServices.State.ExecutablePath).filename().string();
+      lookup.EngineCache = FContext.Cache.CacheRoot(allUsers) + revision + "/";
+      lookup.UninstallLink = lookup.EngineCache + fs::path(FRun.State.ExecutablePath).filename().string();
     }
     lookup.Valid = true;
     lookup.AllUsers = allUsers;
@@ -439,9 +438,9 @@ void TRun::Dispatch(int index) {
   }
   if (FScript.IsPluginCommand(command.FName)) {
     FCacheLookup.Valid = false;  // a plug-in may change anything
-    if (FServices.RunPlugin) {
+    if (FOptions.RunPlugin) {
       TCommandCall call(FContext, index, nullptr);
-      FServices.RunPlugin(call);
+      FOptions.RunPlugin(call);
     }
     return;
   }
@@ -463,18 +462,18 @@ void TRun::ExitCleanUp() {
     ::unlink(FContext.SingleInstanceMarker.c_str());
   }
   CloseTextFile(FContext);
-  FServices.Dialogs.ReleaseDialogs();
-  FServices.HostWindow.HideTrayIcon();
+  FRun.Dialogs.ReleaseDialogs();
+  FRun.HostWindow.HideTrayIcon();
   // The callbacks refer to this run's state.
-  FServices.HostWindow.StopBalloonTimer();
-  FServices.HostWindow.SetTrayActivated(nullptr);
+  FRun.HostWindow.StopBalloonTimer();
+  FRun.HostWindow.SetTrayActivated(nullptr);
 }
 
 void TRun::ExitActions() {
-  WriteSetupLog("    </drav>");
-  WriteSetupLog("    <ExitScript>");
+  FRun.Log.Write("    </drav>");
+  FRun.Log.Write("    <ExitScript>");
   ExitCleanUp();
-  WriteSetupLog("    </ExitScript>");
+  FRun.Log.Write("    </ExitScript>");
   // The engine folder on removable media that was taken out while the script ran is a Windows
   // case; Linux reports no such drive type, so the run always returns to the bootstrap.
 }
@@ -483,15 +482,15 @@ void TRun::ReportRuntimeError(const std::string& message) {
   const int index = std::clamp(FContext.Counter - 1, 0, std::max(Count() - 1, 0));
   const TSourceReference source = Count() > 0 ? FScript.SourceReference(index) : TSourceReference{};
   const std::string text = RuntimeErrorText(source, message);
-  WriteSetupLog("    " + Msg(bmRuntimeErrorInScript) + " " + source.FFile + " (" +
-                std::to_string(source.FLine) + "): " + message);
+  FRun.Log.Write("    " + Msg(bmRuntimeErrorInScript) + " " + source.FFile + " (" +
+                 std::to_string(source.FLine) + "): " + message);
   if (Silent()) return;
   TMessageBoxRequest request;
   request.Text = text;
   request.Caption = WizardTitle();
   request.Icon = TMessageIcon::Error;
   request.Buttons = TMessageButtons::Ok;
-  FServices.UserInterface.ShowMessageBox(request);
+  FRun.UserInterface.ShowMessageBox(request);
 }
 
 }  // namespace
@@ -501,11 +500,10 @@ std::string RuntimeErrorText(const TSourceReference& source, const std::string& 
          std::to_string(source.FLine) + "\r\r" + message;
 }
 
-TRunResult ScriptInterpreter::Run(TSetupScript& script, const std::string& databasePath,
-                                  const TInterpreterServices& services,
-                                  const TContinueCallback& canContinue) {
-  TRun run(script, databasePath, services, canContinue);
-  return run.Execute();
+TRunResult ScriptInterpreter::Run(const TRunContext& run, TSetupScript& script, IEngineCache& cache,
+                                  const std::string& databasePath, const TScriptRunOptions& options) {
+  TRun scriptRun(run, script, cache, databasePath, options);
+  return scriptRun.Execute();
 }
 
 }  // namespace setup

@@ -22,7 +22,7 @@ enum class TRunOutcome {
 
 struct TRunResult {
   TRunOutcome Outcome = TRunOutcome::Finished;
-  int ExitCode = 0;  // also left in services.State.ExitCode
+  int ExitCode = 0;  // also left in run.State.ExitCode
   // ValidationFailed: the offending command (or BalanceErrorIndex) and the message, for
   // diagnostics only; the engine shows neither.
   int ValidationIndex = -1;
@@ -32,23 +32,28 @@ struct TRunResult {
 // Exit code of a script that fails validation.
 inline constexpr int ValidationFailureExitCode = 314;
 
+// How a run is driven besides its script; both are optional.
+struct TScriptRunOptions {
+  // Called with the counter before each command; false ends the run (with the exit actions).
+  std::function<bool(int counter)> CanContinue;
+  // Carries out the commands of the script's plug-in list; empty: they do nothing.
+  TPluginRunner RunPlugin;
+};
+
 class ScriptInterpreter {
 public:
-  // Called with the counter before each command; false ends the run (with the exit actions).
-  using TContinueCallback = std::function<bool(int counter)>;
-
-  // Runs `script`. `databasePath` is the installer database in the support folder
-  // ("<support folder><base name>.msi"). Every service must outlive the call; the dialogs must
-  // have been loaded (IDialogRuntime::LoadDialog) for every enabled Display Dialog.
+  // Runs `script` with the environment and the services of `run` and the product's engine cache.
+  // `databasePath` is the installer database in the support folder ("<support folder><base
+  // name>.msi"). The dialogs must have been loaded into run.Dialogs (IDialogRuntime::LoadDialog)
+  // for every enabled Display Dialog.
   //
   // Writes the setup-log tags of the run, validates (failure: nothing else happens, the result
   // is ValidationFailed with exit code 314), defines the predefined variables, chooses the
   // language, and executes the commands. A run-time error of a command shows "Runtime error in
   // setup script:" with its source file and line (unless silent) and ends the script. Errors
   // outside the command loop (start-up) propagate to the caller as exceptions.
-  static TRunResult Run(TSetupScript& script, const std::string& databasePath,
-                        const TInterpreterServices& services,
-                        const TContinueCallback& canContinue = {});
+  static TRunResult Run(const TRunContext& run, TSetupScript& script, IEngineCache& cache,
+                        const std::string& databasePath, const TScriptRunOptions& options = {});
 };
 
 // The text of the run-time error box.

@@ -325,7 +325,7 @@ TEST(ScriptInterpreterStartUp, SetsTheRunTimeVariablesAndInjectsTheCommandLine) 
   EXPECT_EQ(harness.Var("ENGINECACHE"), harness.Cache.Root + "user/" + lists.FRevisionCode + "/");
   EXPECT_EQ(harness.Var("UNINSTALLLINK"),
             harness.Cache.Root + "user/" + lists.FRevisionCode + "/setup");
-  EXPECT_EQ(harness.DeferredProperties, (std::vector<std::string>{"AC886D00", "FALSE"}));
+  EXPECT_EQ(harness.Cache.DeferredPropertyList, (std::vector<std::string>{"AC886D00", "FALSE"}));
 }
 
 TEST(ScriptInterpreterStartUp, FailedCacheOverrideEmptiesTheVariable) {
@@ -351,11 +351,11 @@ TEST(ScriptInterpreterStartUp, CacheMode3TakesTheInstalledCopysUninstallPath) {
   for (const auto& test : cases) {
     TInterpreterHarness harness;
     if (test.UserValue != nullptr) {
-      harness.Registry->WriteValue(THive::CurrentUser, key, "UninstallString",
-                                   TRegValue::String(test.UserValue));
+      harness.Environment.Registry().WriteValue(THive::CurrentUser, key, "UninstallString",
+                                                TRegValue::String(test.UserValue));
     }
-    harness.Registry->WriteValue(THive::LocalMachine, key, "UninstallString",
-                                 TRegValue::String("\"/machine/demo/setup\""));
+    harness.Environment.Registry().WriteValue(THive::LocalMachine, key, "UninstallString",
+                                              TRegValue::String("\"/machine/demo/setup\""));
     TScriptLists lists = testing::BuildScriptLists(
         {Set("ALLUSERS", ""), Set("USER", "$UNINSTALLLINK$|$ENGINECACHE$"), Set("ALLUSERS", "TRUE"),
          Set("MACHINE", "$UNINSTALLLINK$|$ENGINECACHE$")});
@@ -389,11 +389,11 @@ TEST(ScriptInterpreterStartUp, CacheRootIsLookedUpAgainOnlyWhenItsSourcesChange)
 
 TEST(ScriptInterpreterStartUp, DeletesTheResumeEntry) {
   TInterpreterHarness harness;
-  harness.Registry->WriteValue(THive::CurrentUser, RunOnceKey, "1234ABCD",
-                               TRegValue::String("old"));
+  harness.Environment.Registry().WriteValue(THive::CurrentUser, RunOnceKey, "1234ABCD",
+                                            TRegValue::String("old"));
   harness.Run({Set("A", "1")});
   TRegValue value;
-  EXPECT_EQ(harness.Registry->ReadValue(THive::CurrentUser, RunOnceKey, "1234ABCD", value).Code,
+  EXPECT_EQ(harness.Environment.Registry().ReadValue(THive::CurrentUser, RunOnceKey, "1234ABCD", value).Code,
             TRegResult::NotFound);
 }
 
@@ -437,8 +437,7 @@ TEST(ScriptInterpreterLoop, UnknownAndPluginNamesDoNothingWithoutAHost) {
 TEST(ScriptInterpreterLog, WritesThePhaseTagsInOrder) {
   TInterpreterHarness harness;
   const std::string log = harness.Temp.Path() + "setup.log";
-  SetSetupLogFile(log);
-  RestartSetupLog();
+  harness.Log.SetFile(log);
   harness.State.LogFileName = log;
   harness.Run({Set("A", "1")});
   EXPECT_EQ(ReadFile(log),

@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "setup/interpreter/command_handlers.h"
-#include "setup/runtime/setup_log.h"
+#include "setup/interpreter/headless_dialog_runtime.h"
+#include "setup/platform/headless_user_interface.h"
+#include "setup/runtime/run_context.h"
 
 namespace setup::testing {
 
@@ -41,7 +43,7 @@ void TFakeCache::DefineBootstrapVariables(const std::string&) {
   FVariables.DefineVariable("ENGINECACHE", Root + "{REV00000-0000-0000-0000-000000000001}/", "Bootstrap");
 }
 
-std::string TFakeCache::CacheRoot(bool allUsers) {
+std::string TFakeCache::CacheRoot(bool allUsers) const {
   ++CacheRootCalls;
   const std::string override = FVariables.GetValue("OVERRIDECACHE");
   if (!override.empty()) return override;
@@ -49,6 +51,7 @@ std::string TFakeCache::CacheRoot(bool allUsers) {
 }
 
 TInterpreterHarness::TInterpreterHarness() {
+  Environment.FakeFacts.UserLocale = "de_DE.UTF-8";
   State.ExecutablePath = Temp.Path() + "engine/setup";
   State.EngineFolder = Temp.Path() + "engine/";
   State.BaseName = "setup";
@@ -58,11 +61,6 @@ TInterpreterHarness::TInterpreterHarness() {
   State.ProductCode = "{1234ABCD-0000-0000-0000-000000000001}";
   Cache.Root = Temp.Path() + "cache/";
   DatabasePath = Temp.Write("support/setup.msi", "database");
-  TRegistryStoreOptions options;
-  options.Folder = Temp.Path() + "registry";
-  options.Administrator = true;
-  Registry = OpenRegistryStore(options);
-  SetSystemFacts(std::make_unique<TFakeFacts>());
   LoadDialogs = [](IDialogRuntime& dialogs, const TScriptLists& lists) {
     for (std::size_t i = 0; i < lists.FCommandNames.size(); ++i) {
       if (lists.FCommandNames[i] != "Display Dialog" || lists.FFlags[i] == "C") continue;
@@ -70,11 +68,6 @@ TInterpreterHarness::TInterpreterHarness() {
       dialogs.LoadDialog(std::to_string(i), "/support/" + name + ".dfm");
     }
   };
-}
-
-TInterpreterHarness::~TInterpreterHarness() {
-  SetSystemFacts(nullptr);
-  SetSetupLogFile(std::string());
 }
 
 TRunResult TInterpreterHarness::Run(const std::vector<TCommandSpec>& commands,
@@ -87,11 +80,8 @@ TRunResult TInterpreterHarness::RunLists(TScriptLists lists, const std::vector<s
   THeadlessDialogRuntime dialogs(userInterface, Variables, State);
   if (LoadDialogs) LoadDialogs(dialogs, lists);
   Script = std::make_unique<TSetupScript>(std::move(lists));
-  TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
-                                Host,      Taskbar, Pump,     Cache,         *Registry,
-                                Restart,   PersistentNames, DeferredProperties, RunPlugin};
-  services.Environment = Environment;
-  return ScriptInterpreter::Run(*Script, DatabasePath, services, Continue);
+  const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs};
+  return ScriptInterpreter::Run(run, *Script, Cache, DatabasePath, {Continue, RunPlugin});
 }
 
 void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
@@ -99,11 +89,8 @@ void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
   THeadlessUserInterface userInterface({}, FOutput);
   THeadlessDialogRuntime dialogs(userInterface, Variables, State);
   Script = std::make_unique<TSetupScript>(BuildScriptLists(commands));
-  TInterpreterServices services{Variables, State,  Facts,     userInterface, dialogs,
-                                Host,      Taskbar, Pump,     Cache,         *Registry,
-                                Restart,   PersistentNames, DeferredProperties};
-  services.Environment = Environment;
-  TInterpreterContext context(*Script, services);
+  const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs};
+  TInterpreterContext context(run, *Script, Cache);
   for (int index = 0; index < Script->CommandCount(); ++index) RunBuiltInCommand(context, index);
   inspect(context);
 }

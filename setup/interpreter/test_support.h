@@ -1,31 +1,29 @@
 #pragma once
 
-// Fixtures of the interpreter tests: scripts built in memory and a run with fakes for every
-// platform service (registry store and files in a temporary folder, headless user interface).
+// Fixtures of the interpreter tests: scripts built in memory, and runs of them on the run context
+// of a test: the test environment (a temporary folder with its own registry store, fake system
+// facts and restart) behind the fault-injecting wrapper, a fresh state, variable store and setup
+// log, the headless user interface and dialog runtime, a recording host window, a counting
+// message pump and a fake engine cache.
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "setup/interpreter/cache_root_provider.h"
-#include "setup/interpreter/headless_dialog_runtime.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/script_interpreter.h"
-#include "setup/interpreter/taskbar_progress.h"
-#include "setup/platform/headless_user_interface.h"
-#include "setup/platform/host_window.h"
-#include "setup/platform/message_pump.h"
-#include "setup/platform/registry_store.h"
-#include "setup/platform/system_facts.h"
-#include "setup/platform/system_restart.h"
+#include "setup/runtime/engine_cache.h"
+#include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
 #include "setup/testing/fake_platform.h"
-#include "setup/testing/temp_folder.h"
 #include "setup/testing/test_environment.h"
+
+namespace setup {
+class IDialogRuntime;
+}
 
 namespace setup::testing {
 
@@ -40,44 +38,37 @@ struct TCommandSpec {
 // "C:\Proj\Demo.src*<index * 10>" so that command i reports file "Demo", line i * 10 + 1.
 TScriptLists BuildScriptLists(const std::vector<TCommandSpec>& commands);
 
-class TFakeFacts : public TSystemFacts {
-public:
-  bool IsAdministrator() const override { return false; }
-  std::string RegisteredOwner() const override { return "Tester"; }
-  std::string RegisteredOrganization() const override { return "Test Org"; }
-  std::uint64_t TickCount() const override { return 123456; }
-  std::string ShortDate() const override { return "13/12/2026"; }
-  std::string LongTime() const override { return "01:02:03"; }
-  std::string UserLocaleName() const override { return "de_DE.UTF-8"; }
-  std::string SystemLocaleName() const override { return "en_US.UTF-8"; }
-};
-
-class TFakeCache : public ICacheRoots {
+// The engine cache of a product installed nowhere: its variables are fixed, its root is a folder
+// of the test's choosing.
+class TFakeCache : public IEngineCache {
 public:
   TFakeCache(TVariableManager& variables, std::string root) : FVariables(variables), Root(std::move(root)) {}
   void DefineBootstrapVariables(const std::string& databasePath) override;
   void LoadInstalledState(const std::string&) override { LoadedState = true; }
-  bool ApplyOverrideCache(const std::string& folder) override { return folder != FailingOverride; }
-  std::string CacheRoot(bool allUsers) override;
-  std::string PlatformSetting() override { return Platform; }
-  void SetPlatformSetting(const std::string& platform) override { Platform = platform; }
+  bool ApplyOverrideCache(const std::string& folder) const override { return folder != FailingOverride; }
+  // OVERRIDECACHE when set, else "<Root>all/" or "<Root>user/".
+  std::string CacheRoot(bool allUsers) const override;
+  TStringList& PersistentNames() override { return PersistentNameList; }
+  TStringList& DeferredProperties() override { return DeferredPropertyList; }
+  std::string Platform() const override { return PlatformSetting; }
+  void SetPlatform(const std::string& platform) override { PlatformSetting = platform; }
 
   TVariableManager& FVariables;
   std::string Root;
   std::string FailingOverride = "/cannot/";
   std::string Maintenance = "FALSE";
-  std::string Platform = "Win32";
   bool LoadedState = false;
-  int CacheRootCalls = 0;
+  mutable int CacheRootCalls = 0;
+  TStringList PersistentNameList;
+  TStringList DeferredPropertyList;
+  std::string PlatformSetting = "Win32";
 };
 
 // Everything one interpreter run needs, with the script's support folder, database and temporary
-// folder inside a TTempFolder. The system services come from a test environment (Environment,
-// by default TestEnvironment, whose services are fakes).
+// folder inside the test environment's folder.
 class TInterpreterHarness {
 public:
   TInterpreterHarness();
-  ~TInterpreterHarness();
 
   // Runs the script; the answers feed the headless user interface.
   TRunResult Run(const std::vector<TCommandSpec>& commands,
@@ -92,22 +83,18 @@ public:
   // What the headless user interface wrote.
   std::string Output() const { return FOutput.str(); }
 
-  TTempFolder Temp;
-  TTestEnvironment TestEnvironment;
-  IEnvironment* Environment = &TestEnvironment;
+  TTestEnvironment Environment;
+  // The run's environment: Environment, with a full disk when the test asks for one.
+  TFaultInjectionEnvironment Faults{Environment};
+  TTempFolder& Temp = Environment.Temp;
   TSetupState State;
   TVariableManager Variables{true, &State};
-  TFakeFacts Facts;
+  TSetupLog Log{Faults};
   TRecordingHostWindow Host;
-  TTaskbarProgress Taskbar{Host, Variables};
   TCountingPump Pump;
   TFakeCache Cache{Variables, ""};
-  std::unique_ptr<IRegistry> Registry;
-  TFakeRestart Restart;
-  std::vector<std::string> PersistentNames;
-  std::vector<std::string> DeferredProperties;
   std::string DatabasePath;
-  ScriptInterpreter::TContinueCallback Continue;
+  std::function<bool(int counter)> Continue;
   TPluginRunner RunPlugin;
   // Called with the dialog runtime before the run (to load dialogs); by default every enabled
   // "Display Dialog" is loaded under its index, named after its first parameter.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <memory>
+#include <functional>
 #include <vector>
 
 #include "setup/platform/environment.h"
@@ -13,17 +13,15 @@
 namespace setup {
 namespace {
 
-// Reads ELF fields in the file's own byte order.
+// Reads ELF fields in the file's own byte order; `read(offset, size, buffer)` fills the buffer with
+// exactly `size` bytes of the file or fails.
 class TElfReader {
 public:
-  TElfReader(IEnvironment& environment, const std::string& path, bool bigEndian)
-      : FEnvironment(environment), FPath(path), FBigEndian(bigEndian) {}
+  using TRead = std::function<bool(std::uint64_t offset, std::size_t size, void* buffer)>;
+  TElfReader(const TRead& read, bool bigEndian) : FRead(read), FBigEndian(bigEndian) {}
 
-  bool Read(std::uint64_t offset, void* buffer, std::size_t size) {
-    std::string bytes;
-    if (!FEnvironment.ReadFileRange(FPath, offset, size, bytes).Ok() || bytes.size() != size) return false;
-    std::memcpy(buffer, bytes.data(), size);
-    return true;
+  bool Read(std::uint64_t offset, void* buffer, std::size_t size) const {
+    return FRead(offset, size, buffer);
   }
 
   std::uint64_t Field(const unsigned char* data, std::size_t size) const {
@@ -36,8 +34,7 @@ public:
   }
 
 private:
-  IEnvironment& FEnvironment;
-  const std::string& FPath;
+  const TRead& FRead;
   bool FBigEndian;
 };
 
@@ -62,15 +59,9 @@ constexpr TLayout kLayout64{sizeof(Elf64_Ehdr), offsetof(Elf64_Ehdr, e_phoff), o
                             offsetof(Elf64_Phdr, p_filesz), offsetof(Elf64_Shdr, sh_type),
                             offsetof(Elf64_Shdr, sh_offset), offsetof(Elf64_Shdr, sh_size)};
 
-}  // namespace
-
-std::optional<std::uint64_t> ElfImageEnd(IEnvironment& environment, const std::string& path) {
-  const TFileInfo info = environment.FileInfo(path);
-  if (info.Kind != TFileKind::File) return std::nullopt;
-  const std::uint64_t fileSize = info.Size;
-
+std::optional<std::uint64_t> ImageEnd(const TElfReader::TRead& read, std::uint64_t fileSize) {
   unsigned char ident[EI_NIDENT];
-  TElfReader probe(environment, path, false);
+  TElfReader probe(read, false);
   if (!probe.Read(0, ident, sizeof ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return std::nullopt;
   const TLayout* layout;
   if (ident[EI_CLASS] == ELFCLASS32)
@@ -80,7 +71,7 @@ std::optional<std::uint64_t> ElfImageEnd(IEnvironment& environment, const std::s
   else
     return std::nullopt;
   if (ident[EI_DATA] != ELFDATA2LSB && ident[EI_DATA] != ELFDATA2MSB) return std::nullopt;
-  TElfReader reader(environment, path, ident[EI_DATA] == ELFDATA2MSB);
+  TElfReader reader(read, ident[EI_DATA] == ELFDATA2MSB);
 
   std::vector<unsigned char> header(layout->HeaderSize);
   if (!reader.Read(0, header.data(), header.size())) return std::nullopt;
@@ -124,9 +115,27 @@ std::optional<std::uint64_t> ElfImageEnd(IEnvironment& environment, const std::s
   return end;
 }
 
-std::optional<std::uint64_t> ElfImageEnd(const std::string& path) {
-  std::unique_ptr<IEnvironment> environment = CreateSystemEnvironment();
-  return ElfImageEnd(*environment, path);
+}  // namespace
+
+std::optional<std::uint64_t> ElfImageEnd(IEnvironment& environment, const std::string& path) {
+  const TFileInfo info = environment.FileInfo(path);
+  if (info.Kind != TFileKind::File) return std::nullopt;
+  const TElfReader::TRead read = [&](std::uint64_t offset, std::size_t size, void* buffer) {
+    std::string bytes;
+    if (!environment.ReadFileRange(path, offset, size, bytes).Ok() || bytes.size() != size) return false;
+    std::memcpy(buffer, bytes.data(), size);
+    return true;
+  };
+  return ImageEnd(read, info.Size);
+}
+
+std::optional<std::uint64_t> ElfImageEndOfBytes(std::string_view image) {
+  const TElfReader::TRead read = [&](std::uint64_t offset, std::size_t size, void* buffer) {
+    if (offset > image.size() || size > image.size() - offset) return false;
+    std::memcpy(buffer, image.data() + offset, size);
+    return true;
+  };
+  return ImageEnd(read, image.size());
 }
 
 }  // namespace setup

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace setup {
 
@@ -14,8 +15,6 @@ class IEnvironment;
 // segment, the contents of every section (except SHT_NOBITS) and the section header table.
 // Nothing when the file cannot be read or is not a well-formed 32- or 64-bit ELF file.
 std::optional<std::uint64_t> ElfImageEnd(IEnvironment& environment, const std::string& path);
-// The same through the system's own environment, for the tools that have no environment of their
-// own.
-std::optional<std::uint64_t> ElfImageEnd(const std::string& path);
-
+// The same for a whole file held in memory.
+std::optional<std::uint64_t> ElfImageEndOfBytes(std::string_view image);
 }  // namespace setup

@@ -17,8 +17,11 @@ class ElfImageTest : public ::testing::Test {
 protected:
   void SetUp() override { FImage = testing::ReadBytes("/proc/self/exe"); }
   std::string Write(const std::string& name, const std::string& bytes) { return FTemp.Write(name, bytes); }
+  // The end read through the environment; the reader of bytes in memory must find the same.
   std::optional<std::uint64_t> ElfImageEnd(const std::string& path) {
-    return setup::ElfImageEnd(*FEnvironment, path);
+    const std::optional<std::uint64_t> end = setup::ElfImageEnd(*FEnvironment, path);
+    EXPECT_EQ(ElfImageEndOfBytes(testing::ReadBytes(path)), end) << path;
+    return end;
   }
   testing::TTempFolder FTemp;
   std::unique_ptr<IEnvironment> FEnvironment = CreateSystemEnvironment();

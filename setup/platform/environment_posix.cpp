@@ -109,13 +109,20 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 bool ReadAll(int fd, std::string& bytes) {
-  char buffer[65536];
+  // Reads straight into the string, sized by the file's length first (a file that grows meanwhile
+  // is read on to its end).
+  struct stat info {};
+  std::size_t used = bytes.size();
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes.resize(used + static_cast<std::size_t>(info.st_size) + 1);
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (bytes.size() - used < 65536) bytes.resize(used + 65536);
+    ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n <= 0) {
+      bytes.resize(used);
+      return n == 0;
+    }
+    used += static_cast<std::size_t>(n);
   }
 }
 
@@ -358,17 +365,29 @@ public:
     TDescriptor out(
         ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 0777));
     if (out.Get() < 0) return FromErrno(errno, "Cannot write " + destination);
+    // The kernel copies without passing the bytes through this process; where it cannot (another
+    // file system, an old kernel) the bytes are read and written.
+    bool inKernel = true;
     char buffer[65536];
     for (;;) {
-      ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+      ssize_t n;
+      if (inKernel) {
+        n = ::copy_file_range(in.Get(), nullptr, out.Get(), nullptr, 1 << 30, 0);
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+          inKernel = false;
+          continue;
+        }
+      } else {
+        n = ::read(in.Get(), buffer, sizeof buffer);
+      }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        TStatus status = FromErrno(errno, "Cannot read " + source);
+        TStatus status = FromErrno(errno, inKernel ? "Cannot copy " + source : "Cannot read " + source);
         RemoveCutOffFile(destination);
         return status;
       }
       if (n == 0) break;
-      if (!WriteAll(out.Get(), buffer, static_cast<std::size_t>(n))) {
+      if (!inKernel && !WriteAll(out.Get(), buffer, static_cast<std::size_t>(n))) {
         TStatus status = FromErrno(errno, "Cannot write " + destination);
         RemoveCutOffFile(destination);
         return status;

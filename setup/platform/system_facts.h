@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace setup {
@@ -46,11 +45,5 @@ public:
   std::string UserLocaleName() const override;
   std::string SystemLocaleName() const override;
 };
-
-// The facts of this process: a TLinuxSystemFacts unless replaced.
-TSystemFacts& SystemFacts();
-// Replaces the process facts (a backend, or a test); nullptr restores the Linux answers.
-// Not safe while other threads read the facts.
-void SetSystemFacts(std::unique_ptr<TSystemFacts> facts);
 
 }  // namespace setup

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 
 namespace setup {
 namespace {
@@ -49,9 +48,6 @@ std::string LangFromFile(const char* path) {
   return {};
 }
 
-std::mutex gFactsLock;
-std::unique_ptr<TSystemFacts> gFacts;
-
 }  // namespace
 
 bool TLinuxSystemFacts::IsAdministrator() const { return geteuid() == 0; }
@@ -91,17 +87,6 @@ std::string TLinuxSystemFacts::SystemLocaleName() const {
   std::string value = LangFromFile("/etc/default/locale");
   if (value.empty()) value = LangFromFile("/etc/locale.conf");
   return value;
-}
-
-TSystemFacts& SystemFacts() {
-  std::lock_guard guard(gFactsLock);
-  if (!gFacts) gFacts = std::make_unique<TLinuxSystemFacts>();
-  return *gFacts;
-}
-
-void SetSystemFacts(std::unique_ptr<TSystemFacts> facts) {
-  std::lock_guard guard(gFactsLock);
-  gFacts = std::move(facts);
 }
 
 }  // namespace setup

@@ -62,16 +62,5 @@ TEST(LinuxSystemFactsTest, UserLocaleOrder) {
   }
 }
 
-TEST(SystemFactsTest, ProcessFactsCanBeReplaced) {
-  class Fixed : public TLinuxSystemFacts {
-  public:
-    std::string RegisteredOwner() const override { return "Registry Owner"; }
-  };
-  SetSystemFacts(std::make_unique<Fixed>());
-  EXPECT_EQ(SystemFacts().RegisteredOwner(), "Registry Owner");
-  SetSystemFacts(nullptr);
-  EXPECT_NE(dynamic_cast<TLinuxSystemFacts*>(&SystemFacts()), nullptr);
-}
-
 }  // namespace
 }  // namespace setup

@@ -8,16 +8,17 @@
 #include <sstream>
 
 #include "archive/test_archives.h"
-#include "setup/platform/user_interface.h"
-#include "setup/runtime/builtin_messages.h"
 #include "setup/platform/host_window.h"
 #include "setup/platform/message_pump.h"
+#include "setup/platform/user_interface.h"
+#include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/command_line.h"
 #include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/fake_dialog_runtime.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/test_environment.h"
 
@@ -143,7 +144,7 @@ protected:
   }
   // The run's context; only the environment, the state, the log and the user interface matter here.
   TRunContext Context(IEnvironment& environment, TSetupState& state, TSetupLog& log) {
-    return TRunContext{environment, state, FVariables, log, FUserInterface, FHostWindow, FPump};
+    return TRunContext{environment, state, FVariables, log, FUserInterface, FHostWindow, FPump, FDialogs};
   }
   std::string Log() const { return FEnvironment.Path("setup.log"); }
   std::vector<std::string> LogLines() const { return Lines(ReadBytes(Log())); }
@@ -158,6 +159,7 @@ protected:
   TNullHostWindow FHostWindow;
   TNullMessagePump FPump;
   TRecordingUserInterface FUserInterface;
+  testing::TRecordingDialogRuntime FDialogs;
   TRecordingSplash FSplash;
   TFakeScript FScript{FEnvironment};
 };

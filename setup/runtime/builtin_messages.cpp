@@ -1,7 +1,6 @@
 #include "setup/runtime/builtin_messages.h"
 
 #include <iterator>
-#include <memory>
 #include <sstream>
 #include <vector>
 
@@ -219,11 +218,6 @@ void TBuiltInMessages::ResetToDefaults() {
   for (int i = 0; i < kMessageCount; ++i) FTexts[i] = kDefaults[i];
 }
 
-bool TBuiltInMessages::LoadFile(const std::string& path, const std::string& languageName) {
-  std::unique_ptr<IEnvironment> environment = CreateSystemEnvironment();
-  return LoadFile(*environment, path, languageName);
-}
-
 bool TBuiltInMessages::LoadFile(IEnvironment& environment, const std::string& path, const std::string& languageName) {
   std::string bytes;
   if (!environment.ReadFile(path, bytes).Ok()) return false;
@@ -282,8 +276,6 @@ int LanguageIdOfLocaleName(const std::string& localeName) {
     if (language == row.Code) return row.Id;
   return 0;
 }
-
-int UserLanguageId(TLocaleScope scope, TLanguageKind kind) { return UserLanguageId(SystemFacts(), scope, kind); }
 
 int UserLanguageId(const TSystemFacts& facts, TLocaleScope scope, TLanguageKind /*kind*/) {
   // A Linux locale names one language; its default language and its language are the same.

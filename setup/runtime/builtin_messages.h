@@ -98,8 +98,6 @@ public:
   // stopping after the block whose name equals `languageName` ignoring case. A missing or short
   // file leaves every slot not yet read unchanged. Returns false when the file cannot be opened.
   bool LoadFile(IEnvironment& environment, const std::string& path, const std::string& languageName);
-  // The same through the system's environment, for callers that hold none.
-  bool LoadFile(const std::string& path, const std::string& languageName);
 
 private:
   mutable std::mutex FLock;
@@ -125,8 +123,6 @@ enum class TLanguageKind { DefaultLanguage, CurrentLanguage };
 // The language identifier (Windows numbering, e.g. 1031 German) of the user's or the system's
 // locale; 0 when it cannot be told (no locale, "C", "POSIX", an unknown language).
 int UserLanguageId(const TSystemFacts& facts, TLocaleScope scope, TLanguageKind kind);
-// The same with the process's facts (SystemFacts()).
-int UserLanguageId(TLocaleScope scope, TLanguageKind kind);
 // The identifier of a locale name such as "de_DE.UTF-8", "pt_BR" or "zh_TW"; 0 when unknown.
 int LanguageIdOfLocaleName(const std::string& localeName);
 // Language table lookups; names spelled as in the table ("Portugese (Brazil)").

@@ -7,6 +7,7 @@
 #include "setup/platform/shell_folders.h"
 #include "setup/platform/system_facts.h"
 #include "setup/runtime/installed_products.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/support_folder.h"
@@ -64,16 +65,21 @@ std::string BaseNameOf(const std::string& path) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-TEngineCache::TEngineCache(const TEngineCacheServices& services, TCachedProduct product)
-    : FServices(services), FProduct(std::move(product)) {
-  SourceDataFolder = FServices.State.EngineFolder + "data/";
+TEngineCache::TEngineCache(const TRunContext& run, IInstalledProducts& products, TCachedProduct product)
+    : FEnvironment(run.Environment),
+      FState(run.State),
+      FVariables(run.Variables),
+      FLog(run.Log),
+      FProducts(products),
+      FProduct(std::move(product)) {
+  SourceDataFolder = FState.EngineFolder + "data/";
 }
 
 std::string TEngineCache::RegisteredCacheFolder() const {
   std::string key = kCacheRegistrationKey + FProduct.ProductCode;
   if (FProduct.ProductCode.empty()) return "";
   for (THive hive : {THive::LocalMachine, THive::CurrentUser}) {
-    if (auto value = FServices.Environment.Registry().ReadString(hive, key, "")) {
+    if (auto value = FEnvironment.Registry().ReadString(hive, key, "")) {
       if (!value->empty()) return *value;
     }
   }
@@ -81,7 +87,7 @@ std::string TEngineCache::RegisteredCacheFolder() const {
 }
 
 std::string TEngineCache::CacheRoot(bool allUsers) const {
-  std::string overrideCache = FServices.Variables.GetValue("OVERRIDECACHE");
+  std::string overrideCache = FVariables.GetValue("OVERRIDECACHE");
   if (!overrideCache.empty()) return WithTrailingSlash(overrideCache);
   std::string registered = RegisteredCacheFolder();
   // The folder name must be the revision code exactly: on Linux a name in another letter case is
@@ -90,11 +96,11 @@ std::string TEngineCache::CacheRoot(bool allUsers) const {
     std::string parent = ParentFolder(registered);
     if (!parent.empty()) return parent;
   }
-  if (allUsers) return FServices.Environment.Folders().Folder(TSpecialFolder::CommonAppData);
-  std::string root = FServices.Environment.Folders().Folder(TSpecialFolder::LocalAppData);
-  if (root.empty()) root = FServices.Environment.Folders().Folder(TSpecialFolder::RoamingAppData);
+  if (allUsers) return FEnvironment.Folders().Folder(TSpecialFolder::CommonAppData);
+  std::string root = FEnvironment.Folders().Folder(TSpecialFolder::LocalAppData);
+  if (root.empty()) root = FEnvironment.Folders().Folder(TSpecialFolder::RoamingAppData);
   if (root.empty()) {
-    std::string desktop = FServices.Environment.Folders().Folder(TSpecialFolder::Desktop);
+    std::string desktop = FEnvironment.Folders().Folder(TSpecialFolder::Desktop);
     if (!desktop.empty()) root = ParentFolder(desktop) + "Application Data/";
   }
   return root;
@@ -110,36 +116,37 @@ std::string TEngineCache::StatePath(const std::string& root, const std::string& 
 }
 
 bool TEngineCache::StateFileAbsent(const std::string& databasePath) const {
-  return !PathExists(FServices.Environment, StatePath(CacheRoot(false), CacheSubFolder(), databasePath));
+  return !PathExists(FEnvironment, StatePath(CacheRoot(false), CacheSubFolder(), databasePath));
 }
 
 std::string TEngineCache::DefaultTargetRoot() const {
-  if (FServices.Environment.Facts().IsAdministrator()) return FServices.Environment.Folders().Folder(TSpecialFolder::ProgramFiles);
-  return ParentFolder(FServices.Environment.Folders().Folder(TSpecialFolder::Documents));
+  if (FEnvironment.Facts().IsAdministrator())
+    return FEnvironment.Folders().Folder(TSpecialFolder::ProgramFiles);
+  return ParentFolder(FEnvironment.Folders().Folder(TSpecialFolder::Documents));
 }
 
 TStateFileTarget TEngineCache::Target() {
-  return TStateFileTarget{FServices.Variables, FServices.Components, FServices.PersistentNames,
-                          PlatformSetting, RecordedDataFolder, FServices.State.DataFolder};
+  return TStateFileTarget{FVariables,      FComponents,        FPersistentNames,
+                          PlatformSetting, RecordedDataFolder, FState.DataFolder};
 }
 
 void TEngineCache::LoadStateFile(const std::string& path, bool merge, bool oldData) {
   TStateFileTarget target = Target();
-  setup::LoadStateFile(FServices.Environment, path, merge, oldData, target);
+  setup::LoadStateFile(FEnvironment, path, merge, oldData, target);
 }
 
 TStatus TEngineCache::SaveStateFile(const std::string& path, bool omitDataFolder, bool full) {
   TStateFileTarget target = Target();
-  return setup::SaveStateFile(FServices.Environment, path, omitDataFolder, full, target);
+  return setup::SaveStateFile(FEnvironment, path, omitDataFolder, full, target);
 }
 
 void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
-  TVariableManager& variables = FServices.Variables;
-  TSetupState& state = FServices.State;
-  const bool administrator = FServices.Environment.Facts().IsAdministrator();
-  if (FServices.Components.Table.empty()) FServices.Components.Table = FProduct.ComponentTable;
+  TVariableManager& variables = FVariables;
+  TSetupState& state = FState;
+  const bool administrator = FEnvironment.Facts().IsAdministrator();
+  if (FComponents.Table.empty()) FComponents.Table = FProduct.ComponentTable;
 
-  IEnvironment& environment = FServices.Environment;
+  IEnvironment& environment = FEnvironment;
 
   // The instance file of a product installed as a further instance names it.
   const std::string instanceFile = state.EngineFolder + "instance.dat";
@@ -170,10 +177,10 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
   variables.DefineVariable("DATADIR", state.DataFolder, kReasonBootstrap);
 
   // What the installer service knows of the product: installed, and from another package?
-  const bool installed = FServices.Products.QueryProductState(FProduct.ProductCode) == kInstallStateDefault;
+  const bool installed = FProducts.QueryProductState(FProduct.ProductCode) == kInstallStateDefault;
   bool needsUpgrade = false;
   if (installed) {
-    auto packageCode = FServices.Products.ProductInfo(FProduct.ProductCode, "PackageCode");
+    auto packageCode = FProducts.ProductInfo(FProduct.ProductCode, "PackageCode");
     needsUpgrade = packageCode && !SameText(*packageCode, FProduct.RevisionCode);
   }
   variables.DefineVariable("NEEDSUPGRADE", BoolToText(needsUpgrade), kReasonBootstrap);
@@ -186,16 +193,16 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
                                           databasePath);
   if (maintenance) {
     LoadStateFile(statePath, false, false);
-    InstalledSelectedSize = FServices.Components.SelectedSize();
+    InstalledSelectedSize = FComponents.SelectedSize();
     const std::string companion = statePath.substr(0, statePath.size() - 4);
     if (PathExists(environment, companion + ".lnk")) OldPinList = ReadLines(environment, companion + ".lnk");
     if (PathExists(environment, companion + ".par")) {
-      FServices.DeferredProperties = ReadLines(environment, companion + ".par");
+      FDeferredProperties = ReadLines(environment, companion + ".par");
     }
   } else {
-    FServices.Components.ResetToPredefined();
+    FComponents.ResetToPredefined();
     InstalledSelectedSize = 0;
-    FServices.DeferredProperties.clear();
+    FDeferredProperties.clear();
     variables.DefineVariable("TARGETDIR", defaultTarget, kReasonBootstrap);
     variables.DefineVariable("STARTMENU", FProduct.Title, kReasonBootstrap);
     variables.DefineVariable("ALLUSERS", BoolToText(administrator), kReasonBootstrap);
@@ -217,7 +224,7 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
 void TEngineCache::FindOldStateFile() {
   OldStateFile.clear();
   OldPinFile.clear();
-  IEnvironment& environment = FServices.Environment;
+  IEnvironment& environment = FEnvironment;
   const std::string registered = WithTrailingSlash(RegisteredCacheFolder());
   if (!IsFolder(environment, registered)) return;
   // Listing order is the order of the names, so that the choice does not depend on the file system.
@@ -253,14 +260,14 @@ void TEngineCache::LoadInstalledState(const std::string& databasePath) {
 
 bool TEngineCache::ApplyOverrideCache(const std::string& folder) const {
   if (folder.empty()) return true;
-  IEnvironment& environment = FServices.Environment;
+  IEnvironment& environment = FEnvironment;
   if (IsFolder(environment, folder)) return environment.MayWrite(folder);
   return environment.CreateFolders(folder).Ok();
 }
 
 void TEngineCache::ApplyRulesAfterScript(const std::string& databasePath) {
-  TVariableManager& variables = FServices.Variables;
-  IEnvironment& environment = FServices.Environment;
+  TVariableManager& variables = FVariables;
+  IEnvironment& environment = FEnvironment;
   const std::string root = CacheRoot(StateFileAbsent(databasePath));
 
   // Cached media not to be kept: every sub-folder but OFFLINE goes.
@@ -281,7 +288,7 @@ void TEngineCache::ApplyRulesAfterScript(const std::string& databasePath) {
   const bool compress = TextToBool(variables.GetValue("DRAV_COMPRESS_INSTALLER_CACHE"));
   const bool existed = IsFolder(environment, folder);
   if (existed) environment.SetFolderCompression(folder, compress);
-  if (FServices.PersistentNames.empty()) return;
+  if (FPersistentNames.empty()) return;
   if (!existed) {
     if (!environment.CreateFolders(folder).Ok()) return;
     environment.SetFolderCompression(folder, compress);
@@ -289,7 +296,7 @@ void TEngineCache::ApplyRulesAfterScript(const std::string& databasePath) {
   const std::string statePath = folder + BaseNameOf(databasePath) + ".dat";
   TStatus saved = SaveStateFile(statePath, false, FullWriteRequested);
   // Nothing here shows a box; a state that could not be saved is at least on record.
-  if (!saved.Ok()) FServices.Log.Write("    The product state was not saved: " + saved.Message());
+  if (!saved.Ok()) FLog.Write("    The product state was not saved: " + saved.Message());
   // An update without a state file writes nothing; leave no empty folder behind for it.
   if (!existed) environment.RemoveFolder(folder);
 }

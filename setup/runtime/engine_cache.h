@@ -16,6 +16,7 @@ class IEnvironment;
 class IInstalledProducts;
 class TSetupLog;
 class TVariableManager;
+struct TRunContext;
 struct TSetupState;
 
 // The registry key whose default value names the engine cache folder of an installed product;
@@ -34,27 +35,52 @@ struct TCachedProduct {
   std::string CacheSources;  // "#CACHESOURCES#" expanded through the compiler variables
 };
 
-// The services the cache works with. Every reference must outlive the cache.
-struct TEngineCacheServices {
-  TVariableManager& Variables;
-  TSetupState& State;
-  IEnvironment& Environment;  // files, registry, facts and special folders
-  TSetupLog& Log;
-  IInstalledProducts& Products;
-  TComponentLists& Components;
-  TStringList& PersistentNames;
-  TStringList& DeferredProperties;  // ".par" companion: alternating property name, value
+// The engine cache as the interpreter sees it (tests give a fake). Calls are made on the
+// interpreter's thread.
+class IEngineCache {
+public:
+  virtual ~IEngineCache() = default;
+
+  // The start-up step, run between the Pre-Initialization and the Initialization variables:
+  // instance file, PRODUCTCODE, REVISIONCODE, ENGINECACHE, UNINSTALLLINK, DATADIR, NEEDSUPGRADE,
+  // MAINTENANCE, the saved state of an installed product and NEWINSTANCE. `databasePath` is the
+  // path handed to the interpreter ("<support folder><base>.msi").
+  virtual void DefineBootstrapVariables(const std::string& databasePath) = 0;
+  // Loads the state saved by the installed product; called at start when a patch file lies
+  // beside the database.
+  virtual void LoadInstalledState(const std::string& databasePath) = 0;
+  // Called before every command with the value of OVERRIDECACHE (empty when not set). False when
+  // the engine cache cannot be placed there; the interpreter then empties OVERRIDECACHE.
+  virtual bool ApplyOverrideCache(const std::string& folder) const = 0;
+  // Root folder of the engine caches, with a trailing "/": OVERRIDECACHE when set, else the
+  // registered cache, else the default for all users or for the current user.
+  virtual std::string CacheRoot(bool allUsers) const = 0;
+  // Names of the variables saved with the product state; Set Variable appends to it, a loaded
+  // state fills it.
+  virtual TStringList& PersistentNames() = 0;
+  // The deferred-property list, saved as the state's ".par" companion: alternating lines property
+  // name, value. The interpreter's start-up appends "A<header>", "FALSE" for every command with a
+  // header; the apply commands save it.
+  virtual TStringList& DeferredProperties() = 0;
+  // The package's processor platform ("Win32", "ia64" or "x64"; "Set 64 Bit Mode" sets it), saved
+  // with the product state.
+  virtual std::string Platform() const = 0;
+  virtual void SetPlatform(const std::string& platform) = 0;
 };
 
-class TEngineCache {
+class TEngineCache : public IEngineCache {
 public:
-  TEngineCache(const TEngineCacheServices& services, TCachedProduct product);
+  // The run's environment, state, variables and setup log come from `run`; `run` and `products`
+  // must outlive the cache.
+  TEngineCache(const TRunContext& run, IInstalledProducts& products, TCachedProduct product);
 
-  // Root of the engine caches with a trailing "/": OVERRIDECACHE when set (a "/" added when
-  // missing); else the parent of the registered cache folder when that folder's name is the
-  // revision code; else the common application-data folder (all users) or the user's local (or,
-  // when unknown, roaming) application-data folder, or "<parent of the desktop>Application Data/".
-  std::string CacheRoot(bool allUsers) const;
+  // OVERRIDECACHE when set (a "/" added when missing); else the parent of the registered cache
+  // folder when that folder's name is the revision code; else the common application-data folder
+  // (all users) or the user's local (or, when unknown, roaming) application-data folder, or
+  // "<parent of the desktop>Application Data/".
+  std::string CacheRoot(bool allUsers) const override;
+  std::string Platform() const override { return PlatformSetting; }
+  void SetPlatform(const std::string& platform) override { PlatformSetting = platform; }
   // The alternate sub-folder in cache mode 3, else the revision code.
   std::string CacheSubFolder() const;
   // Whether the current user has no state file of this product in the per-user cache.
@@ -62,17 +88,15 @@ public:
   // Program files for an administrator, else the parent of the user's documents folder; with "/".
   std::string DefaultTargetRoot() const;
 
-  // The start-up step: instance file, PRODUCTCODE, REVISIONCODE, ENGINECACHE, UNINSTALLLINK,
-  // DATADIR, NEEDSUPGRADE, MAINTENANCE, the installed product's state, the old state file and
-  // NEWINSTANCE. `databasePath` is "<support folder><base>.msi".
-  void DefineBootstrapVariables(const std::string& databasePath);
-
-  // The state file of the installed product, as at start-up (for a patch run).
-  void LoadInstalledState(const std::string& databasePath);
-
+  // The start-up step; also finds the old state file of an earlier version.
+  void DefineBootstrapVariables(const std::string& databasePath) override;
+  // The state file of the installed product, as at start-up.
+  void LoadInstalledState(const std::string& databasePath) override;
   // Whether the engine cache can live below `folder` (it exists or can be created); an empty
   // folder is always accepted.
-  bool ApplyOverrideCache(const std::string& folder) const;
+  bool ApplyOverrideCache(const std::string& folder) const override;
+  TStringList& PersistentNames() override { return FPersistentNames; }
+  TStringList& DeferredProperties() override { return FDeferredProperties; }
 
   // State file operations on the run's state (see state_file.h).
   void LoadStateFile(const std::string& path, bool merge, bool oldData);
@@ -85,8 +109,7 @@ public:
 
   // Run state read and set by the commands.
   const TCachedProduct& Product() const { return FProduct; }
-  TComponentLists& Components() { return FServices.Components; }
-  TStringList& PersistentNames() { return FServices.PersistentNames; }
+  TComponentLists& Components() { return FComponents; }
   std::string AlternateSubFolder;  // set by a patch start-up from the installed product
   std::string SourceDataFolder;    // "<engine folder>data/"
   std::string CopySource;          // in cache mode 2: where the installation data is copied from
@@ -106,8 +129,15 @@ private:
                         const std::string& databasePath) const;
   void FindOldStateFile();
 
-  TEngineCacheServices FServices;
+  IEnvironment& FEnvironment;
+  TSetupState& FState;
+  TVariableManager& FVariables;
+  TSetupLog& FLog;
+  IInstalledProducts& FProducts;
   TCachedProduct FProduct;
+  TComponentLists FComponents;
+  TStringList FPersistentNames;
+  TStringList FDeferredProperties;
 };
 
 // The file name of a path without its folder and its last extension.

@@ -4,13 +4,19 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
+#include "setup/platform/headless_user_interface.h"
+#include "setup/platform/host_window.h"
+#include "setup/platform/message_pump.h"
 #include "setup/platform/registry_store.h"
 #include "setup/platform/shell_folders.h"
 #include "setup/runtime/installed_products.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/fake_dialog_runtime.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/test_environment.h"
 
@@ -80,9 +86,7 @@ protected:
 
   TEngineCache& Cache() {
     if (!FCache) {
-      TEngineCacheServices services{FVariables, FState,      FFaults,     FLog,
-                                    FProducts,  FComponents, FPersistent, FDeferred};
-      FCache = std::make_unique<TEngineCache>(services, FProduct);
+      FCache = std::make_unique<TEngineCache>(FRun, FProducts, FProduct);
     }
     return *FCache;
   }
@@ -101,10 +105,13 @@ protected:
   TFakeProducts FProducts;
   TSetupState FState;
   TVariableManager FVariables{false};
-  TComponentLists FComponents;
-  TStringList FPersistent;
-  TStringList FDeferred;
   TCachedProduct FProduct;
+  std::ostringstream FOutput;
+  THeadlessUserInterface FUserInterface{{}, FOutput};
+  TNullHostWindow FHostWindow;
+  TNullMessagePump FPump;
+  testing::TRecordingDialogRuntime FDialogs;
+  const TRunContext FRun{FFaults, FState, FVariables, FLog, FUserInterface, FHostWindow, FPump, FDialogs};
   std::unique_ptr<TEngineCache> FCache;
 };
 
@@ -161,8 +168,8 @@ TEST_F(EngineCacheTest, FirstInstallDefinesTheBootstrapVariables) {
       {"NEWINSTANCE", "FALSE"},
   };
   for (const auto& [name, value] : expected) EXPECT_EQ(FVariables.GetValue(name), value) << name;
-  EXPECT_EQ(FComponents.Names, TStringList{kPredefinedComponent});
-  EXPECT_EQ(FComponents.States, TStringList{"TRUE"});
+  EXPECT_EQ(Cache().Components().Names, TStringList{kPredefinedComponent});
+  EXPECT_EQ(Cache().Components().States, TStringList{"TRUE"});
   EXPECT_EQ(FState.DataFolder, FState.EngineFolder + "data/");
   EXPECT_EQ(FState.ProductCode, kProduct);
 }
@@ -202,11 +209,11 @@ TEST_F(EngineCacheTest, MaintenanceLoadsTheInstalledState) {
   EXPECT_EQ(FVariables.GetValue("NEWINSTANCE"), "TRUE");
   EXPECT_EQ(FVariables.GetValue("TARGETDIR"), "/opt/Installed/");
   EXPECT_EQ(FVariables.GetValue("SERIAL"), "42");
-  EXPECT_EQ(FPersistent, TStringList{"SERIAL"});
-  EXPECT_EQ(FComponents.Names, (TStringList{kPredefinedComponent, "DOCS"}));
+  EXPECT_EQ(Cache().PersistentNames(), TStringList{"SERIAL"});
+  EXPECT_EQ(Cache().Components().Names, (TStringList{kPredefinedComponent, "DOCS"}));
   EXPECT_EQ(Cache().InstalledSelectedSize, 1500);
   EXPECT_EQ(Cache().OldPinList, (TStringList{"pin1", "pin2"}));
-  EXPECT_EQ(FDeferred, (TStringList{"PROP", "value"}));
+  EXPECT_EQ(Cache().DeferredProperties(), (TStringList{"PROP", "value"}));
 
   // Once the user has a state of his own, that one is read.
   WriteAll(Local() + kRevision + "/demo.dat", StateText("/home/u/Mine/", ""));
@@ -237,7 +244,8 @@ TEST_F(EngineCacheTest, UpgradeLoadsTheOldDataWhenAsked) {
   EXPECT_EQ(Cache().OldStateFile, (registered / "old.dat").string());
   EXPECT_EQ(FVariables.GetValue("TARGETDIR"), "/opt/Old/");
   EXPECT_EQ(FVariables.GetValue("SERIAL"), "7");
-  EXPECT_EQ(FComponents.Table, (TStringList{"NEW", "9"})) << "old data keeps the new component table";
+  EXPECT_EQ(Cache().Components().Table, (TStringList{"NEW", "9"}))
+      << "old data keeps the new component table";
 }
 
 TEST_F(EngineCacheTest, OldStateFileAmongSeveralNeedsItsCompanions) {
@@ -263,7 +271,7 @@ TEST_F(EngineCacheTest, AfterTheScriptTheStateIsUpdatedOrWrittenInFull) {
   EXPECT_FALSE(fs::exists(state.parent_path()));
 
   // An update needs a state file; without one no empty folder is left behind.
-  FPersistent = {"SERIAL"};
+  Cache().PersistentNames() = {"SERIAL"};
   Cache().ApplyRulesAfterScript(Database());
   EXPECT_FALSE(fs::exists(state.parent_path()));
 
@@ -288,7 +296,7 @@ TEST_F(EngineCacheTest, AfterTheScriptTheStateIsUpdatedOrWrittenInFull) {
 // that the state was not saved.
 TEST_F(EngineCacheTest, AStateThatCannotBeSavedIsLoggedAndTheOldFileKept) {
   Cache().DefineBootstrapVariables(Database());
-  FPersistent = {"SERIAL"};
+  Cache().PersistentNames() = {"SERIAL"};
   FVariables.SetValue("SERIAL", "1");
   Cache().FullWriteRequested = true;
   Cache().ApplyRulesAfterScript(Database());

@@ -31,16 +31,4 @@ void TSetupLog::Restart() {
   FWritten = false;
 }
 
-TSetupLog& ProcessSetupLog() {
-  // Both live until the process ends: workers may log while the process exits.
-  static IEnvironment* environment = CreateSystemEnvironment().release();
-  static TSetupLog* log = new TSetupLog(*environment);
-  return *log;
-}
-
-void SetSetupLogFile(const std::string& path) { ProcessSetupLog().SetFile(path); }
-std::string SetupLogFile() { return ProcessSetupLog().File(); }
-void WriteSetupLog(const std::string& line) { ProcessSetupLog().Write(line); }
-void RestartSetupLog() { ProcessSetupLog().Restart(); }
-
 }  // namespace setup

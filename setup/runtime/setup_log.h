@@ -4,7 +4,6 @@
 // All calls are safe from any thread; each line is written whole.
 #pragma once
 
-#include <memory>
 #include <mutex>
 #include <string>
 
@@ -37,13 +36,5 @@ private:
   std::string FFile;
   bool FWritten = false;  // whether this run has written its first line
 };
-
-// The log of this process, over the system's environment. The interpreter writes to it through
-// the functions below; the program hands the same object to the bootstrap.
-TSetupLog& ProcessSetupLog();
-void SetSetupLogFile(const std::string& path);
-std::string SetupLogFile();
-void WriteSetupLog(const std::string& line);
-void RestartSetupLog();
 
 }  // namespace setup

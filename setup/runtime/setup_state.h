@@ -1,4 +1,4 @@
-// Process-wide state of one setup run, filled by the bootstrap from the executable's location and
+// The state of one setup run, filled by the bootstrap from the executable's location and
 // the command line, completed by the engine cache step, and read by the rest of the engine.
 //
 // Threads: the bootstrap writes the text fields before any worker starts; afterwards they are only
@@ -33,8 +33,5 @@ struct TSetupState {
   std::atomic<bool> Silent{false};  // switch "s" or "qn"; later TextToBool(SILENT)
   std::atomic<int> ExitCode{0};   // the code the process ends with
 };
-
-// The one state of this process. Created on first use, never destroyed before exit.
-TSetupState& SetupState();
 
 }  // namespace setup

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <chrono>
 
-#include "setup/platform/system_facts.h"
 #include "setup/runtime/comma_text.h"
 #include "setup/runtime/setup_state.h"
 
@@ -379,37 +378,6 @@ void TVariableManager::ReportProgress(const std::string& text, std::int64_t mini
     SetValue("DRAV_thProgress", std::to_string(position));
   }
   if (caption != "$IGNORE$") SetValue("DRAV_thProgressText", caption);
-}
-
-TVariableManager& Variables() {
-  static TVariableManager* store = [] {
-    auto* created = new TVariableManager(true, &SetupState());  // lives until the process ends
-    created->SetTickSource([] { return SystemFacts().TickCount(); });
-    return created;
-  }();
-  return *store;
-}
-
-void DefineVariable(const std::string& name, const std::string& value, const std::string& reason) {
-  Variables().DefineVariable(name, value, reason);
-}
-void SetVariable(const std::string& name, const std::string& value, const std::string& reason) {
-  Variables().SetVariable(name, value, reason);
-}
-std::string GetVariable(const std::string& name) { return Variables().GetValue(name); }
-bool IsVariableDefined(const std::string& name) { return Variables().Exists(name); }
-std::string ExpandVariables(const std::string& text) { return Variables().Expand(text); }
-std::string ExpandVariablesQuoted(const std::string& text) { return Variables().ExpandQuoted(text); }
-std::string ExpandPath(const std::string& text) { return Variables().ExpandPath(text); }
-std::string ReadVariable(const std::string& text) { return Variables().ReadVariable(text); }
-std::string ReadVariableOrEmpty(const std::string& text) {
-  return Variables().ReadVariableOrEmpty(text);
-}
-std::string SaveVariables() { return Variables().SaveVariables(); }
-void RestoreVariables(const std::string& text) { Variables().RestoreVariables(text); }
-void ReportProgress(const std::string& text, std::int64_t minimum, std::int64_t maximum,
-                    std::int64_t position) {
-  Variables().ReportProgress(text, minimum, maximum, position);
 }
 
 std::string VariableNameOf(const std::string& text) {

@@ -108,25 +108,6 @@ private:
   std::function<std::uint64_t()> FTickSource;
 };
 
-// The one store of the process, created with LockReads set and the process-wide setup state as
-// its override source.
-TVariableManager& Variables();
-
-// Free operations on the process store.
-void DefineVariable(const std::string& name, const std::string& value, const std::string& reason);
-void SetVariable(const std::string& name, const std::string& value, const std::string& reason);
-std::string GetVariable(const std::string& name);
-bool IsVariableDefined(const std::string& name);
-std::string ExpandVariables(const std::string& text);
-std::string ExpandVariablesQuoted(const std::string& text);
-std::string ExpandPath(const std::string& text);
-std::string ReadVariable(const std::string& text);
-std::string ReadVariableOrEmpty(const std::string& text);
-std::string SaveVariables();
-void RestoreVariables(const std::string& text);
-void ReportProgress(const std::string& text, std::int64_t minimum, std::int64_t maximum,
-                    std::int64_t position);
-
 // Text helpers that need no store.
 // When `text` starts with "$" and the next "$" after it is its last character, the text between;
 // else empty.

@@ -350,26 +350,5 @@ TEST_F(VariableManagerTest, ConcurrentWritersAndReaders) {
   EXPECT_EQ(FStore.GetValue("DRAV_thProgressText"), "step");
 }
 
-TEST(ProcessStoreTest, FreeOperationsUseTheProcessStoreAndState) {
-  TVariableManager& store = Variables();
-  EXPECT_TRUE(store.LockReads());
-  store.Clear();
-  DefineVariable("TITLE", "Scrivet", "Pre-Initialization");
-  EXPECT_TRUE(IsVariableDefined("title"));
-  EXPECT_EQ(ExpandVariables("$TITLE$"), "Scrivet");
-  EXPECT_EQ(ExpandVariablesQuoted("$TITLE$"), "\"Scrivet\"");
-  EXPECT_EQ(ReadVariable("$NONE$"), "$DRAVNX$");
-
-  SetupState().CommandLineVariables = {"TITLE", "Custom"};
-  SetupState().Silent = true;
-  SetVariable("TITLE", "Script", "Set Variable Action");
-  EXPECT_EQ(GetVariable("TITLE"), "Scrivet");
-  SetupState().Silent = false;
-  SetVariable("TITLE", "Script", "Set Variable Action");
-  EXPECT_EQ(GetVariable("TITLE"), "Script");
-  SetupState().CommandLineVariables.clear();
-  store.Clear();
-}
-
 }  // namespace
 }  // namespace setup

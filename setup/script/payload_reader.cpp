@@ -3,10 +3,9 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "setup/platform/elf_image.h"
+#include "setup/platform/environment.h"
 #include "setup/script/code_page.h"
 
 namespace setup {
@@ -124,23 +123,21 @@ TScriptLists LoadPayload(std::string_view bytes) {
   return result;
 }
 
-std::string ReadAppendedPayload(const std::string& executablePath) {
-  const std::optional<std::uint64_t> imageEnd = ElfImageEnd(executablePath);
+std::string ReadAppendedPayload(IEnvironment& environment, const std::string& executablePath) {
+  const std::optional<std::uint64_t> imageEnd = ElfImageEnd(environment, executablePath);
   if (!imageEnd) throw ESetupError("Cannot read the executable image of " + executablePath);
-  std::ifstream file(executablePath, std::ios::binary);
-  if (!file) throw ESetupError("Cannot open " + executablePath);
-  file.seekg(0, std::ios::end);
-  const std::uint64_t size = static_cast<std::uint64_t>(file.tellg());
+  const std::uint64_t size = environment.FileInfo(executablePath).Size;
   if (size <= *imageEnd) return std::string();
-  file.seekg(static_cast<std::streamoff>(*imageEnd));
-  std::string bytes(static_cast<std::size_t>(size - *imageEnd), '\0');
-  if (!file.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+  std::string bytes;
+  const TStatus read = environment.ReadFileRange(executablePath, *imageEnd, size - *imageEnd, bytes);
+  if (!read.Ok()) throw ESetupError(read.Message());
+  if (bytes.size() != size - *imageEnd)
     throw ESetupError("Cannot read the setup script of " + executablePath);
   return bytes;
 }
 
-TScriptLists LoadPayloadFromExecutable(const std::string& executablePath) {
-  const std::string bytes = ReadAppendedPayload(executablePath);
+TScriptLists LoadPayloadFromExecutable(IEnvironment& environment, const std::string& executablePath) {
+  const std::string bytes = ReadAppendedPayload(environment, executablePath);
   if (bytes.empty()) throw ENoPayload();
   return LoadPayload(bytes);
 }

@@ -1,5 +1,7 @@
 #include "setup/script/payload_reader.h"
 
+#include "setup/platform/environment.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -179,27 +181,28 @@ protected:
 
   std::string FFolder;
   std::string FEngine;
+  std::unique_ptr<IEnvironment> FEnvironment = CreateSystemEnvironment();
 };
 
 TEST_F(PayloadFileTest, ReadsWhatIsAppendedAfterTheImage) {
   TCodePageOverride override("1252");
-  EXPECT_EQ(ReadAppendedPayload(FEngine), "");
+  EXPECT_EQ(ReadAppendedPayload(*FEnvironment, FEngine), "");
   try {
-    LoadPayloadFromExecutable(FEngine);
+    LoadPayloadFromExecutable(*FEnvironment, FEngine);
     FAIL() << "an engine without payload loaded";
   } catch (const ENoPayload& error) {
     EXPECT_STREQ(error.what(), "For internal use only");
   }
   Append(SamplePayload());
-  EXPECT_EQ(ReadAppendedPayload(FEngine), SamplePayload());
-  EXPECT_EQ(LoadPayloadFromExecutable(FEngine).FTitle, "Demo Product");
+  EXPECT_EQ(ReadAppendedPayload(*FEnvironment, FEngine), SamplePayload());
+  EXPECT_EQ(LoadPayloadFromExecutable(*FEnvironment, FEngine).FTitle, "Demo Product");
 }
 
 TEST_F(PayloadFileTest, ANonElfFileIsAnError) {
   const std::string text = FFolder + "/text";
   std::ofstream(text) << "not an executable";
-  EXPECT_THROW(ReadAppendedPayload(text), ESetupError);
-  EXPECT_THROW(ReadAppendedPayload(FFolder + "/missing"), ESetupError);
+  EXPECT_THROW(ReadAppendedPayload(*FEnvironment, text), ESetupError);
+  EXPECT_THROW(ReadAppendedPayload(*FEnvironment, FFolder + "/missing"), ESetupError);
 }
 
 }  // namespace

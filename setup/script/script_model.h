@@ -22,6 +22,8 @@
 
 namespace setup {
 
+class IEnvironment;
+
 using TStringList = std::vector<std::string>;
 
 // The payload's sections, in payload order. Sections 1, 2, 4, 10 and 20 hold one line per command.
@@ -182,7 +184,7 @@ private:
 
 // The bytes appended to an ELF executable: everything after its image end. Empty when nothing is
 // appended. Throws ESetupError when the file cannot be read or is not an ELF file.
-std::string ReadAppendedPayload(const std::string& executablePath);
+std::string ReadAppendedPayload(IEnvironment& environment, const std::string& executablePath);
 
 // Parses a payload (CR LF lines, sections 1 to 20), restores escaped "$" parameters and converts
 // every text from the payload's code page (section 19) to the process code page. Throws
@@ -194,6 +196,6 @@ class ENoPayload : public ESetupError {
 public:
   ENoPayload() : ESetupError("For internal use only") {}
 };
-TScriptLists LoadPayloadFromExecutable(const std::string& executablePath);
+TScriptLists LoadPayloadFromExecutable(IEnvironment& environment, const std::string& executablePath);
 
 }  // namespace setup

@@ -84,7 +84,7 @@ public:
   ITaskScheduler& TaskScheduler() override { return FakeTaskScheduler; }
   IWindowCloser& WindowCloser() override { return FakeWindows; }
   IWebServerAdmin& WebServer() override { return FakeWebServer; }
-  IMachineFacts& Machine() override { return FakeMachine; }
+  IMachineFacts& Machine() override { return *MachineInUse; }
 
   TTempFolder Temp;
   TFakeSystemFacts FakeFacts;
@@ -97,6 +97,8 @@ public:
   TFakeWindowCloser FakeWindows;
   TRecordingWebServerAdmin FakeWebServer;
   TFakeMachineFacts FakeMachine;
+  // The machine facts the environment hands out: FakeMachine unless a test hands in others.
+  IMachineFacts* MachineInUse = &FakeMachine;
   std::string Executable;
   bool MachineHiveWritable = true;
   std::atomic<bool> RestrictedToFirstProcessor{false};

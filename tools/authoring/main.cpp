@@ -17,6 +17,8 @@ const char* const Usage =
     "  --library PATH   the archive library (default: wdm.lib beside the engine)\n"
     "  --output FOLDER  the package folder (default: package/ beside the project file)\n"
     "  --force          replace the package in a folder that is not empty\n"
+    "  --patch-from OLD_PROJECT\n"
+    "                   also write <base>.msp: the files and actions added or changed since OLD_PROJECT\n"
     "  --command-reference  print the reference of every command (Markdown) and stop\n"
     "  --help           show this text\n";
 
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
       value(options.FLibrary);
     } else if (argument == "--output") {
       value(options.FOutputFolder);
+    } else if (argument == "--patch-from") {
+      value(options.FPatchFrom);
     } else if (argument == "--force") {
       options.FForce = true;
     } else if (argument.size() > 1 && argument[0] == '-') {

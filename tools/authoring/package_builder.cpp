@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "setup/script/command_schema.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/fresh_identity.h"
+#include "tools/authoring/install_database.h"
 #include "tools/authoring/package_files.h"
 #include "tools/authoring/payload_writer.h"
 #include "tools/authoring/script_compiler.h"
@@ -40,18 +42,54 @@ bool Overlap(const fs::path& first, const fs::path& second) {
   return within(a, b) || within(b, a);
 }
 
+// A project compiled as far as its installation database needs: its enabled deferred commands
+// (with the headers and media folders the build gave them) and the files they install.
+struct TCompiledProject {
+  TSetupProject Project;
+  std::vector<TSourceCommand> Commands;
+  TScriptLists Lists;
+  std::vector<TDeferredCommand> Deferred;
+  std::vector<TPackageFile> Files;
+};
+
+TCompiledProject CompileProject(const std::string& projectFile, TFreshIdentity& identities) {
+  TCompiledProject compiled;
+  compiled.Project = ReadSetupProject(projectFile);
+  const std::string scriptFile = compiled.Project.Resolve(compiled.Project.FScript);
+  const std::string scriptName = fs::path(scriptFile).filename().string();
+  compiled.Commands = ParseScriptSource(ReadWholeFile(scriptFile), scriptName);
+  CheckScriptSource(compiled.Commands, compiled.Project, scriptName);
+  compiled.Lists = CompileScript(compiled.Project, compiled.Commands, compiled.Project.FScript, identities);
+  ValidateCompiledScript(compiled.Lists, compiled.Commands, scriptName);
+  const TScriptLists& lists = compiled.Lists;
+  for (std::size_t h = 0; h + 1 < lists.FCommandHeaders.size(); h += 2) {
+    const std::size_t index = std::stoul(lists.FCommandHeaders[h + 1]);
+    const TSourceCommand& command = compiled.Commands[index];
+    const TCommandSchema* schema = FindCommandSchema(command.FName);
+    if (command.FDisabled || schema == nullptr || !schema->Has(Deferred)) continue;
+    compiled.Deferred.push_back(TDeferredCommand{lists.FCommandHeaders[h], command.FName, command.FParameters,
+                                                 lists.FMediaFolders[index],
+                                                 scriptName + ":" + std::to_string(command.FLine + 1)});
+  }
+  ValidateDeferredCommands(compiled.Deferred);
+  compiled.Files = CollectPackageFiles(compiled.Deferred, compiled.Project.Resolve(compiled.Project.FDataFolder));
+  return compiled;
+}
+
 }  // namespace
 
 TBuildReport BuildPackage(const TBuildOptions& options) {
-  const TSetupProject project = ReadSetupProject(options.FProjectFile);
-  const std::string scriptFile = project.Resolve(project.FScript);
-  const std::vector<TSourceCommand> commands =
-      ParseScriptSource(ReadWholeFile(scriptFile), fs::path(scriptFile).filename().string());
-
-  CheckScriptSource(commands, project, fs::path(scriptFile).filename().string());
   TFreshIdentity identities;
-  const TScriptLists lists = CompileScript(project, commands, project.FScript, identities);
-  ValidateCompiledScript(lists, commands, fs::path(scriptFile).filename().string());
+  const TCompiledProject compiled = CompileProject(options.FProjectFile, identities);
+  const TSetupProject& project = compiled.Project;
+  const TScriptLists& lists = compiled.Lists;
+  TCompiledProject old;
+  if (!options.FPatchFrom.empty()) {
+    old = CompileProject(options.FPatchFrom, identities);
+    if (old.Project.FProductCode != project.FProductCode)
+      throw EAuthoringError("The project " + options.FPatchFrom + " is of another product (" +
+                            old.Project.FProductCode + "): a patch needs two versions of one product");
+  }
   const std::string payload = WritePayload(lists, "UTF-8");
 
   const std::string engine = options.FEngine.empty() ? ProgramFolder() + "scrivetsetup" : options.FEngine;
@@ -85,8 +123,12 @@ TBuildReport BuildPackage(const TBuildOptions& options) {
   WriteImageWithAppendix(library, out + "wdm.lib", languageFile, false);
   // A support folder around the output folder (Support = .) must not pack the package into itself.
   WriteResourceArchive(project.Resolve(project.FSupportFolder), out + project.FBaseName + ".res", out);
-  WriteInstallDatabase(project, out + project.FBaseName + ".msi");
+  WriteInstallDatabase(project, compiled.Deferred, compiled.Files, lists.FRevisionCode, out + project.FBaseName + ".msi");
+  if (!options.FPatchFrom.empty())
+    WritePatchDatabase(project, old.Deferred, old.Files, compiled.Deferred, compiled.Files, identities.NewGuid(),
+                       out + project.FBaseName + ".msp");
   CopyDataFolder(dataFolder, out + "data");
+  WriteMarkerFiles(out + "data", compiled.Deferred, lists.FRevisionCode);
   report.FCommandCount = lists.CommandCount();
   report.FRevisionCode = lists.FRevisionCode;
   return report;

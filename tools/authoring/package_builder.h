@@ -12,6 +12,7 @@ struct TBuildOptions {
   std::string FLibrary;       // archive library; empty: "wdm.lib" beside the engine
   std::string FOutputFolder;  // empty: "package/" in the project's folder
   bool FForce = false;        // replace the package in a folder that is not empty
+  std::string FPatchFrom;     // a project of the earlier version: "<base>.msp" is written as well
 };
 
 struct TBuildReport {
@@ -23,8 +24,9 @@ struct TBuildReport {
 
 // Writes into the output folder: "<base>" (the engine with the payload appended after its ELF
 // image), "wdm.lib" (with the language file appended when the project names one), "<base>.res"
-// (zip of the support folder), "<base>.msi" (the installation database) and "data/" (a copy of
-// the project's data folder). Throws EAuthoringError; a folder that holds other files is refused
+// (zip of the support folder), "<base>.msi" (the installation database), with FPatchFrom
+// "<base>.msp" (what changed since that project) and "data/" (a copy of the project's data folder
+// with the marker files). Throws EAuthoringError; a folder that holds other files is refused
 // unless FForce is set, and one whose "data/" would overlap the project's data folder always.
 TBuildReport BuildPackage(const TBuildOptions& options);
 

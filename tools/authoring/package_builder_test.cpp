@@ -11,6 +11,7 @@
 #include <set>
 
 #include "setup/platform/elf_image.h"
+#include "setup/platform/environment.h"
 #include "setup/script/payload_reader.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/script_compiler.h"
@@ -48,6 +49,7 @@ protected:
 
   TTestFolder FFolder;
   std::string FOutput;
+  std::unique_ptr<IEnvironment> FEnvironment = CreateSystemEnvironment();
 };
 
 // A project that uses every section, written by the test.
@@ -92,7 +94,7 @@ TEST_F(PackageBuilderTest, BuildsAPackageWhosePayloadReadsBack) {
   EXPECT_EQ(FOutput.rfind("Built " + out + "inst (5 commands, revision {", 0), 0u) << FOutput;
 
   setenv("SCRIVET_CODEPAGE", "UTF-8", 1);
-  const TSetupScript script(LoadPayloadFromExecutable(out + "inst"));
+  const TSetupScript script(LoadPayloadFromExecutable(*FEnvironment, out + "inst"));
   unsetenv("SCRIVET_CODEPAGE");
   const struct {
     const char* Name;
@@ -137,7 +139,7 @@ TEST_F(PackageBuilderTest, BuildsAPackageWhosePayloadReadsBack) {
 
   EXPECT_EQ(ArchiveNames(out + "inst.res"), std::vector<std::string>{"license.txt"});
   EXPECT_EQ(ReadWholeFile(out + "data/OFFLINE/program/hello.txt"), "hello");
-  const std::optional<std::uint64_t> libraryEnd = ElfImageEnd(out + "wdm.lib");
+  const std::optional<std::uint64_t> libraryEnd = ElfImageEnd(*FEnvironment, out + "wdm.lib");
   ASSERT_TRUE(libraryEnd.has_value());
   EXPECT_EQ(ReadWholeFile(out + "wdm.lib").substr(static_cast<std::size_t>(*libraryEnd)), "language file");
   sqlite3* database = nullptr;
@@ -159,7 +161,7 @@ TEST_F(PackageBuilderTest, BuildsAPackageWhosePayloadReadsBack) {
   EXPECT_NE(FOutput.find("is not empty; use --force"), std::string::npos) << FOutput;
   ASSERT_EQ(RunCommand("--force " + build + " " + project), 0) << FOutput;
   setenv("SCRIVET_CODEPAGE", "UTF-8", 1);
-  const TScriptLists rebuilt = LoadPayloadFromExecutable(out + "inst");
+  const TScriptLists rebuilt = LoadPayloadFromExecutable(*FEnvironment, out + "inst");
   unsetenv("SCRIVET_CODEPAGE");
   EXPECT_NE(rebuilt.FCommandIds[0], script.Command(0).FIdentity);
   EXPECT_NE(rebuilt.FRevisionCode, lists.FRevisionCode);

@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -84,49 +83,11 @@ void WriteResourceArchive(const std::string& folder, const std::string& archiveP
   archive_write_free(writer);
 }
 
-void WriteInstallDatabase(const TSetupProject& project, const std::string& path) {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-  sqlite3* database = nullptr;
-  if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    sqlite3_close(database);
-    throw EAuthoringError("Cannot create " + path);
-  }
-  auto fail = [&]() {
-    const std::string reason = sqlite3_errmsg(database);
-    sqlite3_close(database);
-    throw EAuthoringError("Cannot write " + path + ": " + reason);
-  };
-  if (sqlite3_exec(database, "CREATE TABLE Property (Property TEXT PRIMARY KEY NOT NULL, Value TEXT)", nullptr,
-                   nullptr, nullptr) != SQLITE_OK)
-    fail();
-  sqlite3_stmt* insert = nullptr;
-  if (sqlite3_prepare_v2(database, "INSERT INTO Property (Property, Value) VALUES (?1, ?2)", -1, &insert, nullptr) !=
-      SQLITE_OK)
-    fail();
-  const std::pair<const char*, const std::string*> rows[] = {{"ProductCode", &project.FProductCode},
-                                                             {"ProductName", &project.FTitle},
-                                                             {"ProductVersion", &project.FVersion},
-                                                             {"Manufacturer", &project.FPublisher}};
-  for (const auto& [name, value] : rows) {
-    sqlite3_bind_text(insert, 1, name, -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 2, value->c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(insert) != SQLITE_DONE) {
-      sqlite3_finalize(insert);
-      fail();
-    }
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  if (sqlite3_close(database) != SQLITE_OK) throw EAuthoringError("Cannot close " + path);
-}
-
 void WriteImageWithAppendix(const std::string& source, const std::string& target, const std::string& appended,
                             bool executable) {
-  const std::optional<std::uint64_t> end = ElfImageEnd(source);
-  if (!end) throw EAuthoringError(source + " is not an ELF file");
   std::string bytes = ReadWholeFile(source);
-  if (*end > bytes.size()) throw EAuthoringError(source + " is shorter than its ELF image");
+  const std::optional<std::uint64_t> end = ElfImageEndOfBytes(bytes);
+  if (!end) throw EAuthoringError(source + " is not an ELF file");
   bytes.resize(static_cast<std::size_t>(*end));
   bytes += appended;
   std::error_code ignored;

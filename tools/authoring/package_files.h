@@ -16,10 +16,6 @@ namespace setup::authoring {
 void WriteResourceArchive(const std::string& folder, const std::string& archivePath,
                           const std::string& skipped = std::string());
 
-// Creates the installation database: an SQLite file with the table Property (Property, Value)
-// holding ProductCode, ProductName, ProductVersion and Manufacturer. Replaces an existing file.
-void WriteInstallDatabase(const TSetupProject& project, const std::string& path);
-
 // Copies the ELF image of "source" (the bytes up to its image end, so anything appended earlier
 // is dropped) to "target" and appends "appended". Throws EAuthoringError when the source cannot
 // be read or is no ELF file.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 
+#include "setup/installer/file_hash.h"
 #include "setup/runtime/variable_manager.h"
 #include "setup/script/command_schema.h"
 #include "setup/script/expression_evaluator.h"
@@ -36,6 +38,16 @@ std::string HexHeader(std::uint32_t value) {
   return text;
 }
 
+// A header that every build of the product gives the same command (same name and parameters, the
+// same number of equal commands before it), so that a patch built later finds the actions of the
+// installed package: 7 hexadecimal digits from a digest of the command.
+std::uint32_t StableHeaderValue(const std::string& productCode, const TSourceCommand& command, int occurrence) {
+  std::string text = productCode + "\n" + command.FName + "\n" + std::to_string(occurrence);
+  for (const std::string& parameter : command.FParameters) text += "\n" + parameter;
+  const std::string digest = installer::Sha256Hex(text);
+  return 0x1000000u + static_cast<std::uint32_t>(std::stoul(digest.substr(0, 8), nullptr, 16) % 0xF000000u);
+}
+
 }  // namespace
 
 TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSourceCommand>& commands,
@@ -49,6 +61,7 @@ TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSour
                             command.FHeader + " is used twice");
   }
   std::set<std::string> usedIds;
+  std::map<std::string, int> occurrences;
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const TSourceCommand& command = commands[i];
     std::string identity;
@@ -68,8 +81,10 @@ TScriptLists CompileScript(const TSetupProject& project, const std::vector<TSour
                                                                                    : std::string());
     std::string header = command.FHeader;
     if (header.empty() && !command.FDisabled && IsDeferredCommand(command.FName)) {
-      do header = HexHeader(identities.NewHeaderValue());
-      while (!usedHeaders.insert(header).second);
+      std::string key = command.FName;
+      for (const std::string& parameter : command.FParameters) key += "\n" + parameter;
+      std::uint32_t value = StableHeaderValue(project.FProductCode, command, occurrences[key]++);
+      while (!usedHeaders.insert(header = HexHeader(value)).second) value = value == 0xFFFFFFFu ? 0x1000000u : value + 1;
     }
     if (!header.empty()) {
       lists.FCommandHeaders.push_back(header);

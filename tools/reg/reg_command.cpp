@@ -5,6 +5,8 @@
 #include <optional>
 #include <ostream>
 
+#include "setup/installer/local_installer_service.h"
+
 namespace setup {
 
 namespace {
@@ -14,6 +16,7 @@ const char* const kUsage =
     "  scrivetsetup-reg query  <key> [/v name | /ve] [/s] [/reg:32 | /reg:64]\n"
     "  scrivetsetup-reg add    <key> [/v name | /ve] [/t type] [/s separator] [/d data] [/f] [/reg:32 | /reg:64]\n"
     "  scrivetsetup-reg delete <key> [/v name | /ve | /va] [/f] [/reg:32 | /reg:64]\n"
+    "  scrivetsetup-reg installed   (the installed products and how to remove them)\n"
     "Roots: HKLM, HKCU, HKCR, HKU, HKCC (or their long names).\n"
     "Types: REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, REG_DWORD, REG_QWORD, REG_BINARY, REG_NONE.\n";
 
@@ -292,6 +295,45 @@ int Delete(IRegistry& registry, const TOptions& options, std::istream& in, std::
   return 0;
 }
 
+// One product per block: name, version and for whom; product code, location and the command that
+// removes it (the uninstall registration of the product's title, else of its product code).
+int ListInstalled(IRegistry& registry, std::ostream& out) {
+  const char* const Uninstall = "\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+  struct TContext {
+    THive Hive;
+    std::string Products, Software, Who;
+  };
+  const TContext contexts[] = {
+      {THive::CurrentUser, installer::kProductsKeyUser, "Software", "this user"},
+      {THive::LocalMachine, installer::kProductsKeyMachine, "SOFTWARE", "all users"},
+  };
+  int count = 0;
+  for (const TContext& context : contexts) {
+    for (const std::string& code : registry.ListSubKeys(context.Hive, context.Products)) {
+      const std::string key = context.Products + code;
+      auto value = [&](const std::string& name) { return registry.ReadString(context.Hive, key, name).value_or(""); };
+      const std::string name = value("ProductName");
+      std::string uninstall;
+      if (!name.empty())
+        uninstall = registry.ReadString(context.Hive, context.Software + Uninstall + name, "UninstallString").value_or("");
+      if (uninstall.empty()) {
+        const std::string engine =
+            registry.ReadString(context.Hive, context.Software + Uninstall + code, "UninstallString").value_or("");
+        if (!engine.empty()) uninstall = "\"" + engine + "\" REMOVE=TRUE MODIFY=FALSE";
+      }
+      const std::uint64_t state = registry.ReadNumber(context.Hive, key, "State").value_or(5);
+      const std::string version = value("VersionString");
+      out << (count++ ? "\n" : "") << (name.empty() ? code : name) << (version.empty() ? "" : " " + version) << " ("
+          << context.Who << (state == 1 ? ", advertised" : "") << ")\n";
+      out << "    Product code:  " << code << "\n";
+      out << "    Location:      " << value("InstallLocation") << "\n";
+      out << "    Uninstall:     " << (uninstall.empty() ? "(not registered)" : uninstall) << "\n";
+    }
+  }
+  if (count == 0) out << "No products are installed.\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunRegCommand(const std::vector<std::string>& args, IRegistry& registry, std::istream& in,
@@ -300,6 +342,7 @@ int RunRegCommand(const std::vector<std::string>& args, IRegistry& registry, std
     out << kUsage;
     return 0;
   }
+  if (args.size() == 1 && Lower(args[0]) == "installed") return ListInstalled(registry, out);
   try {
     TOptions options = ParseOptions(args);
     if (options.Operation == "query") return Query(registry, options, out, err);

@@ -3,6 +3,8 @@
 //   query  <key> [/v name | /ve] [/s] [/reg:32 | /reg:64]
 //   add    <key> [/v name | /ve] [/t type] [/s separator] [/d data] [/f] [/reg:32 | /reg:64]
 //   delete <key> [/v name | /ve | /va] [/f] [/reg:32 | /reg:64]
+//   installed   lists the products the installer service recorded, with the commands that remove
+//               them
 //
 // Options start with "/" or "-" in any letter case. <key> starts with a root such as HKLM or
 // HKEY_CURRENT_USER. Without /f, add and delete ask before replacing or deleting (a "yes" line on

@@ -147,5 +147,30 @@ TEST_F(RegCommandTest, RecursiveQueryFindsValuesBelow) {
             "End of search: 2 match(es) found.\n");
 }
 
+TEST_F(RegCommandTest, InstalledListsTheProductsWithTheirUninstallCommands) {
+  EXPECT_EQ(Run({"installed"}), 0);
+  EXPECT_EQ(FOut.str(), "No products are installed.\n");
+  const std::string user = "Software\\ScrivetSetup\\Installer\\Products\\{AAAAAAAA-0000-4000-8000-000000000001}";
+  FRegistry->WriteValue(THive::CurrentUser, user, "ProductName", TRegValue::String("Demo"));
+  FRegistry->WriteValue(THive::CurrentUser, user, "VersionString", TRegValue::String("1.2"));
+  FRegistry->WriteValue(THive::CurrentUser, user, "InstallLocation", TRegValue::String("/home/u/Demo"));
+  FRegistry->WriteValue(THive::CurrentUser, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Demo",
+                        "UninstallString", TRegValue::String("\"/cache/{R}/demo\" REMOVE=TRUE MODIFY=FALSE"));
+  const std::string machine = "SOFTWARE\\ScrivetSetup\\Installer\\Products\\{BBBBBBBB-0000-4000-8000-000000000002}";
+  FRegistry->WriteValue(THive::LocalMachine, machine, "State", TRegValue::DWord(1));
+  FRegistry->WriteValue(THive::LocalMachine, machine, "ProductName", TRegValue::String("Tool"));
+  EXPECT_EQ(Run({"INSTALLED"}), 0);
+  EXPECT_EQ(FOut.str(),
+            "Demo 1.2 (this user)\n"
+            "    Product code:  {AAAAAAAA-0000-4000-8000-000000000001}\n"
+            "    Location:      /home/u/Demo\n"
+            "    Uninstall:     \"/cache/{R}/demo\" REMOVE=TRUE MODIFY=FALSE\n"
+            "\n"
+            "Tool (all users, advertised)\n"
+            "    Product code:  {BBBBBBBB-0000-4000-8000-000000000002}\n"
+            "    Location:      \n"
+            "    Uninstall:     (not registered)\n");
+}
+
 }  // namespace
 }  // namespace setup

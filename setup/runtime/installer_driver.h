@@ -1,0 +1,116 @@
+// The installer service driver: a worker that prepares the installation database, hands the
+// engine's variables to the package through the property file, calls the installer service to
+// install, modify, repair, advertise, remove or patch, turns the service's messages into message
+// boxes and into the progress channel, waits while another installation runs, and records the
+// outcome. The apply commands start it and wait for it on the user-interface thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "setup/installer/installer_service.h"
+#include "setup/installer/progress_message.h"
+
+namespace setup {
+
+class IEnvironment;
+class IMessagePump;
+class IUserInterface;
+class TPackagePreparation;
+class TSetupLog;
+class TVariableManager;
+
+// What the apply command asks for; set on the user-interface thread before the worker starts.
+struct TApplyRequest {
+  bool Patch = false;
+  std::string Database;             // the ".msi" or ".msp"
+  std::string ProductCode;          // also names the property file
+  bool Install = true;              // false: remove
+  bool Advertise = false;           // forces Install
+  std::string InstallLocation;      // ARPINSTALLLOCATION
+  std::string Variables;            // comma text of name, value, ... (the whole variable store)
+  std::string DirectoryProperties;  // comma text of name, value, ...
+  std::string DataFolder;
+  std::string PatchSource;   // the data folder of a patch
+  std::uintptr_t Owner = 0;  // the progress dialog's window, or 0
+};
+
+// ApplyChanges' outcome: 0 cancelled with an error, 255 error, 1 success, 2 success with a
+// reboot request.
+struct TApplyOutcome {
+  int Code = 1;
+  std::string ErrorText;
+};
+
+// Everything the driver uses; every reference must outlive the driver. The variable store is
+// written by the worker while the user-interface thread reads it: it must lock its reads.
+struct TInstallerDriverServices {
+  IEnvironment& Environment;
+  TVariableManager& Variables;
+  TSetupLog& Log;
+  IUserInterface& UserInterface;
+  installer::IInstallerService& Service;
+  TPackagePreparation& Preparation;
+  // The window messages of the waiting user-interface thread; null: the wait blocks on the worker.
+  IMessagePump* Pump = nullptr;
+  std::string TempFolder;       // with a trailing "/"
+  std::string RevisionCode;     // for a new instance's database
+  std::string PlatformSetting;  // "Win32", "ia64", "x64"
+  // The engine cache root for all users or this user, with a trailing "/".
+  std::function<std::string(bool allUsers)> CacheRoot;
+  // The taskbar's error (error true) or paused state while a box is open; (false, false) restores.
+  std::function<void(bool override, bool error)> SetTaskbarMode;
+  // Pins of the shortcuts: `newPins` false re-applies the old pin list (removing them before the
+  // call), true applies the new list. Runs on the user-interface thread.
+  std::function<void(bool newPins)> PinStep;
+  // How long the busy retry waits between calls, 3,141 ms.
+  std::uint64_t BusyRetryMilliseconds = 3141;
+};
+
+// The 202 names (199 ignoring letter case) that are never written to the property file.
+bool IsReservedPropertyName(const std::string& name);
+
+class TInstallerDriver {
+public:
+  explicit TInstallerDriver(TInstallerDriverServices services);
+
+  // Runs the driver's worker and waits for it on the user-interface thread. `dialogFile` is the
+  // progress dialog's file (unused on this system: the current folder is not changed).
+  TApplyOutcome ApplyChanges(const TApplyRequest& request, const std::string& dialogFile);
+
+  // The command line of the service call for `request` (the worker's step 8), given the folders.
+  std::string CommandLine(const TApplyRequest& request, const std::string& dataFolder,
+                          const std::string& databaseFolder, const std::string& mediaFolder) const;
+
+  // The external message handler: kind and box flags in `type`, as the service sends them.
+  int HandleMessage(std::uint32_t type, const std::string& text);
+
+private:
+  void Run(const TApplyRequest& request);
+  std::string WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
+                                const std::string& mediaFolder);
+  void WriteLogBlock(const TApplyRequest& request, const std::string& dataFolder,
+                     const std::string& mediaFolder, const std::string& databaseFolder);
+  void UpdateSourceList(const TApplyRequest& request, const std::string& databaseFolder,
+                        const std::string& dataFolder, const std::string& mediaFolder);
+  int ShowBox(const std::string& text, int icon, std::uint32_t flags, int fallback);
+  std::string Masked(const std::string& text) const;
+  bool Cancelled() const;
+
+  TInstallerDriverServices FServices;
+  // State of one ApplyChanges; written by the worker, read by the user-interface thread after the
+  // worker finished.
+  bool FSilent = false;
+  std::string FCaption;
+  bool FError = false;
+  bool FReboot = false;
+  std::string FErrorText;
+  std::string FLastError;
+  std::string FStatus;
+  installer::TProgressState FProgress;
+  std::vector<std::string> FSecrets;
+};
+
+}  // namespace setup
