@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "setup/installer/installer_folders.h"
+#include "setup/installer/manifest.h"
 #include "setup/interpreter/test_support.h"
 #include "setup/platform/machine_facts.h"
 #include "setup/platform/registry.h"
@@ -424,6 +426,33 @@ TEST(FileVersions, GetAndCheckFileVersionReadTheFilesVersions) {
   EXPECT_EQ(harness.Var("AGAINST_FILE"), "TRUE");
   EXPECT_EQ(harness.Var("FILE_AGAINST"), "FALSE");
   EXPECT_EQ(harness.Var("NO_VERSION"), "FALSE");
+}
+
+TEST(FileVersions, TheInstallersRecordOfAnInstalledFileComesFirst) {
+  TInterpreterHarness harness;
+  testing::TTestEnvironment& environment = harness.Environment;
+  environment.SetVariable("SCRIVET_INSTALLER_DIR", environment.Path("installer"));
+  const std::string tool = environment.Temp.Write("opt/demo/bin/tool", "#!/bin/sh\n");
+  const std::string library = environment.Temp.Write("opt/demo/lib/libdemo.so.3.1.0", "\x7F" "ELF");
+  const std::string code = "{6F0A1C2D-3B4E-4F50-8A61-7B8C9D0E1F23}";
+  environment.Registry().WriteValue(THive::CurrentUser, kInstalledProductsKeyUser + code, "State", TRegValue::DWord(5));
+  installer::TManifest manifest;
+  manifest.ProductCode = code;
+  installer::TManifestItem item;
+  item.Path = tool;
+  item.Version = "5.4.3";
+  manifest.Items.push_back(item);
+  item.Path = library;
+  item.Version = "";
+  manifest.Items.push_back(item);
+  testing::WriteBytes(installer::ManifestPath(environment, code), installer::ManifestText(manifest));
+  harness.RunHandlers({{"Get File Version", {tool, "TOOL"}},
+                       {"Get File Version", {library, "LIBRARY"}},
+                       {"Check File Version", {"NEWER", tool, "FALSE", "", "5.4.2.9"}}},
+                      [](TInterpreterContext&) {});
+  EXPECT_EQ(harness.Var("TOOL"), "5.4.3.0");
+  EXPECT_EQ(harness.Var("LIBRARY"), "3.1.0.0");
+  EXPECT_EQ(harness.Var("NEWER"), "TRUE");
 }
 
 }  // namespace
