@@ -80,10 +80,12 @@ void CmdDeleteRegistry(TCommandCall& call) {
   if (!hive || SplitKeyPath(key).empty()) return;
   IRegistry& registry = call.Environment().Registry();
   const TRegView view = PackageRegistryView(call);
+  const std::string where = HiveName(*hive) + "\\" + key;
   if (deleteKey) {
-    registry.DeleteKey(*hive, key, true, view);
+    if (registry.DeleteKey(*hive, key, true, view).Ok()) LogNote(call, "deleted the key " + where);
   } else if (registry.KeyExists(*hive, key, view)) {
-    registry.DeleteValue(*hive, key, name, view);
+    if (registry.DeleteValue(*hive, key, name, view).Ok())
+      LogNote(call, "deleted the value " + Quoted(name) + " of " + where);
   }
 }
 
@@ -233,8 +235,9 @@ void CmdSetAccessControl(TCommandCall& call) {
   }
 
   IAccessControl& access = environment.AccessControl();
-  auto report = [&](const TStatus& status) {
-    if (!status.Ok()) LogNote(call, status.Message());
+  // Every change is written back at once; a refused one is reported and the next one tried.
+  auto report = [&](const TStatus& status, const std::string& done) {
+    LogNote(call, status.Ok() ? Quoted(path) + ": " + done : status.Message());
   };
   if (call.Truth(9)) {
     std::vector<TTrustee> trustees;
@@ -250,13 +253,17 @@ void CmdSetAccessControl(TCommandCall& call) {
       else LogNote(call, "no account " + Quoted(account) + " on this system");
     }
     for (const TTrustee& trustee : trustees) {
-      if (call.Truth(7)) report(access.Grant(path, trustee, TAccessRights::ReadExecute, true));
-      if (call.Truth(8)) report(access.Grant(path, trustee, TAccessRights::Full, true));
+      const std::string whom = trustee.Kind == TTrusteeKind::Others ? "everyone"
+                               : trustee.Kind == TTrusteeKind::Group ? "the group " + trustee.Name
+                                                                     : "the user " + trustee.Name;
+      if (call.Truth(7))
+        report(access.Grant(path, trustee, TAccessRights::ReadExecute, true), "read and execute for " + whom);
+      if (call.Truth(8)) report(access.Grant(path, trustee, TAccessRights::Full, true), "full control for " + whom);
     }
   } else if (call.Truth(10)) {
-    report(access.EmptyList(path));
+    report(access.EmptyList(path), "only the owner keeps access");
   } else if (call.Truth(11)) {
-    report(access.RemoveList(path));
+    report(access.RemoveList(path), "the entries beyond the permission bits are removed");
   }
 }
 

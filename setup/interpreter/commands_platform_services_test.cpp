@@ -79,6 +79,9 @@ TEST_F(PlatformServicesTest, DeleteRegistryDeletesAValueOrAKeyWithItsSubKeys) {
   EXPECT_FALSE(registry.KeyExists(THive::LocalMachine, key + "\\Sub\\Deeper"));
   EXPECT_TRUE(registry.KeyExists(THive::LocalMachine, "SOFTWARE\\Brenholt"));
   EXPECT_EQ(registry.ReadString(THive::CurrentUser, "Software\\Other", "v"), "u");
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "    Delete Registry: deleted the value \"Drop\" of HKEY_LOCAL_MACHINE\\" + key,
+                       "    Delete Registry: deleted the key HKEY_LOCAL_MACHINE\\" + key}));
   EXPECT_THROW(Run({{"Delete Registry", {"machine", key, "", "TRUE"}}}), ESetupError);
 }
 
@@ -214,8 +217,18 @@ TEST_F(PlatformServicesTest, SetAccessControlGrantsTheTrusteesOfAFolder) {
     Env.FakeAccessControl.Changes.clear();
     Run({{"Set Access Control", AccessParameters(folder, test.Trustees, test.Account, test.Rights, test.Mode, "TFFFF")}});
     EXPECT_EQ(Env.FakeAccessControl.Changes, test.Changes) << test.Trustees << " " << test.Account;
+    EXPECT_EQ(Log().size(), test.Changes.size()) << test.Trustees << " " << test.Account;
   }
-  EXPECT_TRUE(Log().empty());
+  Run({{"Set Access Control", AccessParameters(folder, "TTFT", "staff", "TT", "TFF", "TFFFF")},
+       {"Set Access Control", AccessParameters(folder, "TFFF", "", "TF", "FTF", "TFFFF")},
+       {"Set Access Control", AccessParameters(folder, "TFFF", "", "TF", "FFT", "TFFFF")}});
+  const std::string name = "    Set Access Control: \"" + folder + "\": ";
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       name + "read and execute for everyone", name + "full control for everyone",
+                       name + "read and execute for the user tester", name + "full control for the user tester",
+                       name + "read and execute for the group staff", name + "full control for the group staff",
+                       name + "only the owner keeps access",
+                       name + "the entries beyond the permission bits are removed"}));
 }
 
 TEST_F(PlatformServicesTest, SetAccessControlLeavesOtherObjectsAloneAndSaysWhy) {
