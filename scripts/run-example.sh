@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The main job on the shipped examples: installs what is missing, builds, runs the Scrivet demo script
-# headless and prints what it wrote, then builds the example setup package and runs it silently.
+# headless and prints what it wrote, then builds the example setup packages and runs them silently.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup-deps.sh"
@@ -29,4 +29,9 @@ if [ -f "$root/scripts/run-setup-example.sh" ]; then
   echo
   echo "== ScrivetSetup: examples/setup/demo"
   bash "$root/scripts/run-setup-example.sh"
+fi
+
+if [ -f "$root/scripts/run-syscheck-example.sh" ]; then
+  echo
+  bash "$root/scripts/run-syscheck-example.sh"
 fi
