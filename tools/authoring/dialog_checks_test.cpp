@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/authoring/authoring_error.h"
-#include "tools/authoring/test_folder.h"
+#include "setup/testing/temp_folder.h"
 
 namespace setup::authoring {
 namespace {
@@ -25,7 +25,7 @@ protected:
     return "";
   }
 
-  TTestFolder FFolder;
+  setup::testing::TTempFolder FFolder;
   TSetupProject FProject;
 };
 
