@@ -25,7 +25,7 @@ protected:
     return "";
   }
 
-  setup::testing::TTempFolder FFolder;
+  testing::TTempFolder FFolder;
   TSetupProject FProject;
 };
 
