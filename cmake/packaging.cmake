@@ -77,6 +77,9 @@ if(setup_packaged)
   install(TARGETS scrivetsetup scrivetsetup-build scrivetsetup-reg RUNTIME DESTINATION ${setup_libdir}
     COMPONENT scrivetsetup)
   install(TARGETS wdm LIBRARY DESTINATION ${setup_libdir} COMPONENT scrivetsetup)
+  # wdm.lib embeds its compression libraries on purpose (docs/setup-bare-machine.md).
+  install(FILES ${scrivet_packaging}/scrivetsetup.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME scrivetsetup COMPONENT scrivetsetup)
   # The window module beside the engine, which loads it for windowed runs.
   if(TARGET scrivetsetup-ui)
     install(TARGETS scrivetsetup-ui LIBRARY DESTINATION ${setup_libdir} COMPONENT scrivetsetup)
