@@ -150,6 +150,7 @@ mounts+=("$machine/tmp/.X11-unix")
 mkdir -p "$machine/usr/share/fonts" "$machine/etc/fonts"
 cp -a /usr/share/fonts/truetype "$machine/usr/share/fonts/"
 cp -a /etc/fonts/. "$machine/etc/fonts/"
+[ -d /usr/share/fontconfig ] && cp -a /usr/share/fontconfig "$machine/usr/share/"
 
 set +e
 in_machine "DISPLAY=:$display" "cd /packages/question && ./question" < /dev/null > "$cache/no-qt.out" 2>&1
