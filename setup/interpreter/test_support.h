@@ -90,6 +90,8 @@ public:
   std::string CacheRoot(bool allUsers) const override;
   TStringList& PersistentNames() override { return PersistentNameList; }
   TStringList& DeferredProperties() override { return DeferredPropertyList; }
+  std::string Platform() const override { return PlatformSetting; }
+  void SetPlatform(const std::string& platform) override { PlatformSetting = platform; }
 
   TVariableManager& FVariables;
   std::string Root;
@@ -99,6 +101,7 @@ public:
   mutable int CacheRootCalls = 0;
   TStringList PersistentNameList;
   TStringList DeferredPropertyList;
+  std::string PlatformSetting = "Win32";
 };
 
 // Everything one interpreter run needs, with the script's support folder, database and temporary

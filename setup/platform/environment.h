@@ -7,8 +7,8 @@
 // constructor argument. Tests hand in a TEnvironmentWrapper that overrides single calls (a full
 // disk, a failing copy), or the test environment of setup/testing.
 //
-// Services that later parts of the engine need (installer service, downloader, process runner,
-// service manager, task scheduler) join as further accessors like Registry().
+// Services that later parts of the engine need (installer service, downloader) join as further
+// accessors like Registry().
 //
 // Paths are 8-bit text as the file system takes them; folders may end with "/". Unless stated
 // otherwise every call is safe from any thread; the services returned by the accessors live as
@@ -25,9 +25,17 @@
 
 namespace setup {
 
+class IAccessControl;
+class IMachineFacts;
+class IProcessRunner;
 class IRegistry;
+class IServiceManager;
+class IShareManager;
 class ISpecialFolders;
 class ISystemRestart;
+class ITaskScheduler;
+class IWebServerAdmin;
+class IWindowCloser;
 class TSystemFacts;
 
 enum class TFileKind { Missing, File, Folder, Link, Other };
@@ -51,6 +59,12 @@ struct TFileInfo {
 struct TFolderEntry {
   std::string Name;
   TFileKind Kind = TFileKind::Other;
+};
+
+// The size of a file system, as its user sees it.
+struct TVolumeSpace {
+  std::uint64_t Available = 0;  // bytes this user may still write
+  std::uint64_t Total = 0;      // bytes of the whole file system
 };
 
 // A program to run: no shell is involved, the arguments reach it as they are.
@@ -156,6 +170,11 @@ public:
   // that another process holds the lock. AccessDenied when what is there belongs to another user:
   // such a file is never trusted. Nothing is removed when the lock ends.
   virtual TStatus LockPath(const std::string& path, bool create, bool wait, std::unique_ptr<IPathLock>& lock) = 0;
+  // Free and total bytes of the file system holding `path` (an existing file or folder).
+  virtual std::optional<TVolumeSpace> VolumeSpace(const std::string& path) = 0;
+  // The text of the link at `path` (what it points to, as written). NotFound when there is no
+  // link; InvalidArgument when `path` is not a link.
+  virtual TStatus ReadLink(const std::string& path, std::string& target) = 0;
 
   // Programs.
 
@@ -196,6 +215,10 @@ public:
 
   // Full path of the running program's file.
   virtual std::string ExecutablePath() = 0;
+  // The process's current folder, with a trailing "/". It is one for the whole process: change
+  // it only where no other thread depends on it.
+  virtual std::string CurrentFolder() = 0;
+  virtual TStatus SetCurrentFolder(const std::string& folder) = 0;
   // Keeps the process (and the programs it starts) on the first processor it may use.
   virtual void RestrictToFirstProcessor() = 0;
   // Milliseconds from a fixed point in the past; never goes back.
@@ -215,6 +238,15 @@ public:
   virtual TSystemFacts& Facts() = 0;
   virtual ISpecialFolders& Folders() = 0;
   virtual ISystemRestart& Restart() = 0;
+  // Programs run with their output collected, a time limit or in the background.
+  virtual IProcessRunner& Processes() = 0;
+  virtual IServiceManager& ServiceManager() = 0;
+  virtual IAccessControl& AccessControl() = 0;
+  virtual IShareManager& Shares() = 0;
+  virtual ITaskScheduler& TaskScheduler() = 0;
+  virtual IWindowCloser& WindowCloser() = 0;
+  virtual IWebServerAdmin& WebServer() = 0;
+  virtual IMachineFacts& Machine() = 0;
 };
 
 // The environment of the system the program was built for (POSIX: environment_posix.cpp). The
@@ -255,6 +287,8 @@ public:
   std::optional<std::uint64_t> FreeSpace(const std::string& path) override;
   TStatus CheckPrivateFolder(const std::string& path) override;
   TStatus LockPath(const std::string& path, bool create, bool wait, std::unique_ptr<IPathLock>& lock) override;
+  std::optional<TVolumeSpace> VolumeSpace(const std::string& path) override;
+  TStatus ReadLink(const std::string& path, std::string& target) override;
   TStatus RunProgram(const TProcessRequest& request, int& exitCode) override;
   void CatchInterrupts() override;
   void ReleaseInterrupts() override;
@@ -265,6 +299,8 @@ public:
   void EndStoppableWork() override;
   TStatus LoadLibrary(const std::string& path, std::unique_ptr<ILibrary>& library) override;
   std::string ExecutablePath() override;
+  std::string CurrentFolder() override;
+  TStatus SetCurrentFolder(const std::string& folder) override;
   void RestrictToFirstProcessor() override;
   std::uint64_t TickCount() override;
   std::int64_t CurrentTime() override;
@@ -275,6 +311,14 @@ public:
   TSystemFacts& Facts() override;
   ISpecialFolders& Folders() override;
   ISystemRestart& Restart() override;
+  IProcessRunner& Processes() override;
+  IServiceManager& ServiceManager() override;
+  IAccessControl& AccessControl() override;
+  IShareManager& Shares() override;
+  ITaskScheduler& TaskScheduler() override;
+  IWindowCloser& WindowCloser() override;
+  IWebServerAdmin& WebServer() override;
+  IMachineFacts& Machine() override;
 
 private:
   IEnvironment& FTarget;

@@ -62,6 +62,10 @@ public:
   // name, value. The interpreter's start-up appends "A<header>", "FALSE" for every command with a
   // header; the apply commands save it.
   virtual TStringList& DeferredProperties() = 0;
+  // The package's processor platform ("Win32", "ia64" or "x64"; "Set 64 Bit Mode" sets it), saved
+  // with the product state.
+  virtual std::string Platform() const = 0;
+  virtual void SetPlatform(const std::string& platform) = 0;
 };
 
 class TEngineCache : public IEngineCache {
@@ -75,6 +79,8 @@ public:
   // (all users) or the user's local (or, when unknown, roaming) application-data folder, or
   // "<parent of the desktop>Application Data/".
   std::string CacheRoot(bool allUsers) const override;
+  std::string Platform() const override { return PlatformSetting; }
+  void SetPlatform(const std::string& platform) override { PlatformSetting = platform; }
   // The alternate sub-folder in cache mode 3, else the revision code.
   std::string CacheSubFolder() const;
   // Whether the current user has no state file of this product in the per-user cache.
