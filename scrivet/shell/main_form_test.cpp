@@ -328,7 +328,8 @@ TEST_F(MainFormTest, AFileNameWithAnAmpersandIsTheTabsCaptionAndTheProposedName)
 
 TEST_F(MainFormTest, AScriptWithANulByteOpensWithAWarningAndIsNeverSavedOverWithoutAsking) {
   const std::string path = Path("nul.qvs");
-  const std::string bytes = std::string("FILEROWDIVIDE -f a.txt -c 2\r\nhalf\0 the rest of the file\r\n", 60);
+  static const char kBytes[] = "FILEROWDIVIDE -f a.txt -c 2\r\nhalf\0 the rest of the file\r\n";
+  const std::string bytes(kBytes, sizeof kBytes - 1);
   WriteBytes(path, bytes);
   auto form = MakeForm();
   Dialogs.OpenAnswers = {path};
