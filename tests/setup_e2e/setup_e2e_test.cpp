@@ -529,7 +529,24 @@ TEST_F(SetupEndToEndTest, WindowedRunWithoutItsWindowModuleSaysSoAndAsksInTheTer
   fs::path package = Build("MessageBox | $TITLE$ | Go on? | 0 | 2 | ANSWER\n" + WriteValuesScript({"ANSWER"}));
   ASSERT_TRUE(fs::exists(package / "scrivetsetup-ui.so")) << "the package lacks the window module";
   fs::remove(package / "scrivetsetup-ui.so");
-  TRun run = RunPackage(package, {"OUT=" + Out("values.txt").string()}, {{"DISPLAY", ":99"}});
+  // The terminal: standard input is one, where an empty line takes the box's default.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::write(master, "\n", 1), 1);
+  const pid_t pid =
+      Spawn((package / "demo").string(), {"OUT=" + Out("values.txt").string()}, {{"DISPLAY", ":99"}}, terminal);
+  ::close(terminal);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::close(master);
+  TRun run;
+  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.Output = ReadBytes(FRoot / "child-output.txt");
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   const std::vector<std::string> lines = Lines(run.Output);
   ASSERT_FALSE(lines.empty());
