@@ -11,6 +11,7 @@
 #include "setup/interpreter/taskbar_progress.h"
 #include "setup/interpreter/text_file_reader.h"
 #include "setup/interpreter/text_file_writer.h"
+#include "setup/runtime/package_database.h"
 #include "setup/runtime/run_context.h"
 #include "setup/script/script_model.h"
 
@@ -75,6 +76,19 @@ struct TInterpreterContext {
 
   // Whether the single-instance marker was created by this run.
   std::string SingleInstanceMarker;
+
+  // The deferred changes of the run (commands_deferred.h): the package properties queued for the
+  // next database preparation and the new-instance flags; the localization lists (shortcuts:
+  // folder property, "SHORT~1|Long name", description; file types: identifier, translated
+  // identifier, translated description); the new pin list ("shortcut|flags|alternate") and the
+  // application identities (shortcut file, identity).
+  TPackagePreparation Preparation;
+  std::vector<TTextTriple> ShortcutList;
+  std::vector<TTextTriple> FileTypeList;
+  std::vector<std::string> NewPinList;
+  std::vector<std::pair<std::string, std::string>> IdentityList;
+  // The database that a new instance's preparation renewed in this run; empty when none did.
+  std::string PreparedDatabase;
 };
 
 }  // namespace setup

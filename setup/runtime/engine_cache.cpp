@@ -221,6 +221,13 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
   }
 }
 
+void TEngineCache::RenewInstance(const std::string& productCode, const std::string& revisionCode,
+                                 const std::string& databasePath) {
+  FProduct.ProductCode = productCode;
+  FProduct.RevisionCode = revisionCode;
+  DefineBootstrapVariables(databasePath);
+}
+
 void TEngineCache::FindOldStateFile() {
   OldStateFile.clear();
   OldPinFile.clear();

@@ -62,6 +62,26 @@ public:
   // name, value. The interpreter's start-up appends "A<header>", "FALSE" for every command with a
   // header; the apply commands save it.
   virtual TStringList& DeferredProperties() = 0;
+
+  // What the apply commands need besides.
+  // The product's codes, title and cache mode (codes renewed by RenewInstance).
+  virtual const TCachedProduct& Product() const = 0;
+  // The name of the product's folder below the cache root: the revision code (cache mode 3: the
+  // installed product's folder).
+  virtual std::string CacheSubFolder() const = 0;
+  // The platform setting ("Win32", "ia64", "x64") the package is made to agree with.
+  virtual std::string Platform() const = 0;
+  // State file operations on the run's state (state_file.h).
+  virtual void LoadStateFile(const std::string& path, bool merge, bool oldData) = 0;
+  virtual TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full) = 0;
+  // After an installing "Apply Changes" the state is saved in full at the end of the run; after a
+  // removing one it is not saved at all.
+  virtual void SetStateSaved() = 0;
+  virtual void SetCacheRemoved() = 0;
+  // "Transform Instance": the product and revision codes become the new ones and the start-up
+  // step that defines the bootstrap variables runs again.
+  virtual void RenewInstance(const std::string& productCode, const std::string& revisionCode,
+                             const std::string& databasePath) = 0;
 };
 
 class TEngineCache : public IEngineCache {
@@ -76,7 +96,7 @@ public:
   // "<parent of the desktop>Application Data/".
   std::string CacheRoot(bool allUsers) const override;
   // The alternate sub-folder in cache mode 3, else the revision code.
-  std::string CacheSubFolder() const;
+  std::string CacheSubFolder() const override;
   // Whether the current user has no state file of this product in the per-user cache.
   bool StateFileAbsent(const std::string& databasePath) const;
   // Program files for an administrator, else the parent of the user's documents folder; with "/".
@@ -93,8 +113,16 @@ public:
   TStringList& DeferredProperties() override { return FDeferredProperties; }
 
   // State file operations on the run's state (see state_file.h).
-  void LoadStateFile(const std::string& path, bool merge, bool oldData);
-  TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full);
+  void LoadStateFile(const std::string& path, bool merge, bool oldData) override;
+  TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full) override;
+  std::string Platform() const override { return PlatformSetting; }
+  void SetStateSaved() override {
+    FullWriteRequested = true;
+    SavingDisabled = false;
+  }
+  void SetCacheRemoved() override { SavingDisabled = true; }
+  void RenewInstance(const std::string& productCode, const std::string& revisionCode,
+                     const std::string& databasePath) override;
 
   // After the script: drop the cached media in cache mode 2 when "#CACHESOURCES#" is "FALSE", and
   // save the product state unless saving was disabled (full when requested, else an update). A
@@ -102,7 +130,7 @@ public:
   void ApplyRulesAfterScript(const std::string& databasePath);
 
   // Run state read and set by the commands.
-  const TCachedProduct& Product() const { return FProduct; }
+  const TCachedProduct& Product() const override { return FProduct; }
   TComponentLists& Components() { return FComponents; }
   std::string AlternateSubFolder;  // set by a patch start-up from the installed product
   std::string SourceDataFolder;    // "<engine folder>data/"

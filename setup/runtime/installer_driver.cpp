@@ -183,7 +183,7 @@ TApplyOutcome TInstallerDriver::ApplyChanges(const TApplyRequest& request, const
   IMessagePump* pump = SameText(variables.GetValue("SILENT"), "TRUE") ? nullptr : FServices.Pump;
   {
     TWorker worker([this, request] { Run(request); });
-    worker.Wait(pump);
+    worker.Wait(pump, FServices.EachTurn);
   }
   TApplyOutcome outcome;
   if (FError) {

@@ -67,6 +67,9 @@ struct TInstallerDriverServices {
   std::function<void(bool newPins)> PinStep;
   // How long the busy retry waits between calls, 3,141 ms.
   std::uint64_t BusyRetryMilliseconds = 3141;
+  // Called on the user-interface thread at every turn of the wait (the progress display, which
+  // publishes a cancel request in DRAV_thCancelled).
+  std::function<void()> EachTurn;
 };
 
 // The 202 names (199 ignoring letter case) that are never written to the property file.
@@ -77,7 +80,8 @@ public:
   explicit TInstallerDriver(TInstallerDriverServices services);
 
   // Runs the driver's worker and waits for it on the user-interface thread. `dialogFile` is the
-  // progress dialog's file (unused on this system: the current folder is not changed).
+  // progress dialog's file. The current folder is not changed to its folder: the process's current
+  // folder is shared by every thread, and nothing here reads a path relative to it.
   TApplyOutcome ApplyChanges(const TApplyRequest& request, const std::string& dialogFile);
 
   // The command line of the service call for `request` (the worker's step 8), given the folders.

@@ -46,7 +46,7 @@ void VersionNumbers(const std::string& version, unsigned& major, unsigned& minor
   minor = parts[1];
 }
 
-TProductRegistration::TProductRegistration(TEngineCache& cache, TVariableManager& variables,
+TProductRegistration::TProductRegistration(IEngineCache& cache, TVariableManager& variables,
                                            TSetupState& state, IEnvironment& environment)
     : FCache(cache), FVariables(variables), FState(state), FEnvironment(environment) {}
 
@@ -126,8 +126,7 @@ void TProductRegistration::PopulateCache(const std::string& preparedDatabase,
   } else {
     FEnvironment.WriteFile(cache + base + ".lan", language + "\r\n", 0644);
   }
-  FCache.FullWriteRequested = true;
-  FCache.SavingDisabled = false;
+  FCache.SetStateSaved();
 }
 
 void TProductRegistration::RemoveCache() {
@@ -138,7 +137,7 @@ void TProductRegistration::RemoveCache() {
     // The running engine may live in the folder: Linux removes a running program's file all the same.
     FEnvironment.RemoveTree(cache);
   }
-  FCache.SavingDisabled = true;
+  FCache.SetCacheRemoved();
 }
 
 void TProductRegistration::Register(const TRegistrationTexts& texts) {
