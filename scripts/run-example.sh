@@ -30,3 +30,7 @@ if [ -f "$root/scripts/run-setup-example.sh" ]; then
   echo "== ScrivetSetup: examples/setup/demo"
   bash "$root/scripts/run-setup-example.sh"
 fi
+
+echo
+echo "== ScrivetSetup: examples/setup/product (install, list, repair, remove)"
+bash "$root/scripts/run-product-example.sh"

@@ -1,5 +1,6 @@
 #include "setup/interpreter/commands_applying.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "setup/installer/packed_guid.h"
@@ -93,6 +94,24 @@ void RequireCompleteOfflineMedia(TCommandCall& call) {
                     " is not complete, and making it complete is not available in this version of ScrivetSetup.");
 }
 
+// The components that are not selected (or were deleted), comma-separated: what an earlier
+// installation made for them is removed. The service installs only what the script switched on and
+// removes nothing else, so a repair keeps everything and a modify drops what was deselected.
+std::string UnselectedComponents(const TComponentLists& components) {
+  std::string list;
+  for (std::size_t i = 0; i < components.Names.size(); ++i) {
+    const std::string& name = components.Names[i];
+    if (name == kPredefinedComponent) continue;
+    const bool deleted = std::find(components.Deleted.begin(), components.Deleted.end(), name) !=
+                         components.Deleted.end();
+    const bool selected = i < components.States.size() && components.States[i] == "TRUE";
+    if (selected && !deleted) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
 TApplyOutcome RunDriver(TCommandCall& call, TApplyKind kind, const std::string& dialogFile) {
   TInterpreterContext& context = call.Context();
   TVariableManager& variables = call.Variables();
@@ -147,6 +166,10 @@ void Apply(TCommandCall& call, TApplyKind kind, int resultParameter) {
 
   std::string dialogFile;
   const std::string language = variables.GetValue("LANGUAGE");
+  // Only this run's package copy learns the components to remove; the deferred-property list that
+  // the product keeps does not.
+  if (kind == TApplyKind::Install)
+    context.Preparation.AddPackageProperty("REMOVE", UnselectedComponents(context.Cache.Components()));
   if (kind != TApplyKind::Patch) {
     if (!call.Raw(1).empty()) dialogFile = call.State().SupportFolder + call.Text(1) + ".dfm";
     if (!language.empty()) {

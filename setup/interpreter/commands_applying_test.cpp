@@ -220,18 +220,18 @@ TEST(ApplyingCommands, TransformInstanceRenewsTheCodes) {
 TEST(ApplyingCommands, FeatureSelectionsAreSavedAndMerged) {
   TInterpreterHarness harness;
   const std::string file = harness.Temp.Path() + "choice.dat";
-  harness.Cache.Components.Names = {"DRAV-PREDEF-COMPONENT", "DOCS"};
-  harness.Cache.Components.States = {"TRUE", "FALSE"};
+  harness.Cache.ComponentLists.Names = {"DRAV-PREDEF-COMPONENT", "DOCS"};
+  harness.Cache.ComponentLists.States = {"TRUE", "FALSE"};
   harness.Run({Set("COLOR$DRAV$DRAV$TRUE", "blue"), {"Save Feature Selections", {file}}});
   const std::string saved = testing::ReadBytes(file);
   EXPECT_EQ(saved.rfind("DRAV-PREDEF-COMPONENT\r\nDOCS\r\n$\r\nTRUE\r\nFALSE\r\n$\r\n", 0), 0u) << saved;
   EXPECT_NE(saved.find("COLOR\r\nblue\r\n"), std::string::npos);
 
   TInterpreterHarness other;
-  other.Cache.Components.Names = {"DRAV-PREDEF-COMPONENT", "DOCS"};
-  other.Cache.Components.States = {"TRUE", "TRUE"};
+  other.Cache.ComponentLists.Names = {"DRAV-PREDEF-COMPONENT", "DOCS"};
+  other.Cache.ComponentLists.States = {"TRUE", "TRUE"};
   other.Run({{"Load Feature Selections", {file}}, {"Load Feature Selections", {file + ".missing"}}});
-  EXPECT_EQ(other.Cache.Components.States, (TList{"TRUE", "FALSE"}));
+  EXPECT_EQ(other.Cache.ComponentLists.States, (TList{"TRUE", "FALSE"}));
   EXPECT_EQ(other.Var("COLOR"), "blue");
 }
 

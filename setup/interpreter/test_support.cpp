@@ -44,13 +44,13 @@ void TFakeCache::DefineBootstrapVariables(const std::string&) {
 }
 
 void TFakeCache::LoadStateFile(const std::string& path, bool merge, bool oldData) {
-  TStateFileTarget target{FVariables, Components, PersistentNameList, PlatformSetting, RecordedDataFolder,
+  TStateFileTarget target{FVariables, ComponentLists, PersistentNameList, PlatformSetting, RecordedDataFolder,
                           DataFolder};
   setup::LoadStateFile(*Environment, path, merge, oldData, target);
 }
 
 TStatus TFakeCache::SaveStateFile(const std::string& path, bool omitDataFolder, bool full) {
-  TStateFileTarget target{FVariables, Components, PersistentNameList, PlatformSetting, RecordedDataFolder,
+  TStateFileTarget target{FVariables, ComponentLists, PersistentNameList, PlatformSetting, RecordedDataFolder,
                           DataFolder};
   return setup::SaveStateFile(*Environment, path, omitDataFolder, full, target);
 }

@@ -54,6 +54,7 @@ public:
   const TCachedProduct& Product() const override { return CachedProduct; }
   std::string CacheSubFolder() const override { return CachedProduct.RevisionCode; }
   std::string Platform() const override { return PlatformSetting; }
+  TComponentLists& Components() override { return ComponentLists; }
   // State files are written and read for real, with the component lists and persistent names here.
   void LoadStateFile(const std::string& path, bool merge, bool oldData) override;
   TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full) override;
@@ -72,7 +73,7 @@ public:
   TStringList DeferredPropertyList;
   TCachedProduct CachedProduct;
   std::string PlatformSetting = "Win32";
-  TComponentLists Components;
+  TComponentLists ComponentLists;
   std::string RecordedDataFolder;
   std::string DataFolder;
   bool StateSaved = false;

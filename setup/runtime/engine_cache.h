@@ -69,6 +69,8 @@ public:
   // The name of the product's folder below the cache root: the revision code (cache mode 3: the
   // installed product's folder).
   virtual std::string CacheSubFolder() const = 0;
+  // The component lists of the run (the selection the product is installed with).
+  virtual TComponentLists& Components() = 0;
   // The platform setting ("Win32", "ia64", "x64") the package is made to agree with.
   virtual std::string Platform() const = 0;
   // State file operations on the run's state (state_file.h).
@@ -131,7 +133,7 @@ public:
 
   // Run state read and set by the commands.
   const TCachedProduct& Product() const override { return FProduct; }
-  TComponentLists& Components() { return FComponents; }
+  TComponentLists& Components() override { return FComponents; }
   std::string AlternateSubFolder;  // set by a patch start-up from the installed product
   std::string SourceDataFolder;    // "<engine folder>data/"
   std::string CopySource;          // in cache mode 2: where the installation data is copied from

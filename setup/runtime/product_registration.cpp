@@ -182,11 +182,23 @@ void TProductRegistration::Register(const TRegistrationTexts& texts) {
 void TProductRegistration::Unregister() {
   IRegistry& registry = FEnvironment.Registry();
   const TCachedProduct& product = FCache.Product();
+  // Deletes the key, then its parents below SOFTWARE that it leaves without values and sub-keys:
+  // on this system nothing but the engine's registrations lives there.
+  auto remove = [&registry](THive hive, std::string key) {
+    if (!registry.KeyExists(hive, key)) return;
+    registry.DeleteKey(hive, key, true);
+    for (std::size_t slash = key.find_last_of('\\'); slash != std::string::npos && slash > 8;
+         slash = key.find_last_of('\\')) {
+      key.erase(slash);
+      if (!registry.ListSubKeys(hive, key).empty() || !registry.ListValues(hive, key).empty()) break;
+      registry.DeleteKey(hive, key, false);
+    }
+  };
   for (THive hive : {THive::LocalMachine, THive::CurrentUser}) {
-    registry.DeleteKey(hive, std::string("SOFTWARE") + kUninstallKey + FVariables.GetValue("TITLE"), true);
+    remove(hive, std::string("SOFTWARE") + kUninstallKey + FVariables.GetValue("TITLE"));
     // On Windows the installer service removes this one with the product.
-    registry.DeleteKey(hive, std::string("SOFTWARE") + kUninstallKey + product.ProductCode, true);
-    registry.DeleteKey(hive, std::string(kCacheRegistrationKey) + product.ProductCode, true);
+    remove(hive, std::string("SOFTWARE") + kUninstallKey + product.ProductCode);
+    remove(hive, std::string(kCacheRegistrationKey) + product.ProductCode);
   }
 }
 
