@@ -261,8 +261,15 @@ void TEngineCache::FindOldStateFile() {
 }
 
 void TEngineCache::LoadInstalledState(const std::string& databasePath) {
-  LoadStateFile(StatePath(CacheRoot(StateFileAbsent(databasePath)), FProduct.RevisionCode, databasePath),
-                false, false);
+  std::string path = StatePath(CacheRoot(StateFileAbsent(databasePath)), FProduct.RevisionCode, databasePath);
+  // The patch of a later version has a revision code of its own: the installed product's state is
+  // in the cache folder the product registered.
+  const std::string registered = RegisteredCacheFolder();
+  if (!PathExists(FEnvironment, path) && !registered.empty()) {
+    const std::string installed = WithTrailingSlash(registered) + BaseNameOf(databasePath) + ".dat";
+    if (PathExists(FEnvironment, installed)) path = installed;
+  }
+  LoadStateFile(path, false, false);
 }
 
 bool TEngineCache::ApplyOverrideCache(const std::string& folder) const {

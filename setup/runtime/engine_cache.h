@@ -106,7 +106,8 @@ public:
 
   // The start-up step; also finds the old state file of an earlier version.
   void DefineBootstrapVariables(const std::string& databasePath) override;
-  // The state file of the installed product, as at start-up.
+  // The state file of the installed product, as at start-up; when this revision has none, the one
+  // in the cache folder the product registered.
   void LoadInstalledState(const std::string& databasePath) override;
   // Whether the engine cache can live below `folder` (it exists or can be created); an empty
   // folder is always accepted.
