@@ -5,6 +5,7 @@
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/command_handlers.h"
 #include "setup/interpreter/interpreter_context.h"
+#include "setup/runtime/setup_log.h"
 #include "setup/runtime/variable_manager.h"
 #include "setup/script/translation_tables.h"
 
@@ -42,9 +43,10 @@ std::string FileSystemPathOf(const std::string& text) {
   return result;
 }
 
-std::string ReadIniValue(const std::string& path, const std::string& section, const std::string& key) {
+std::string ReadIniValue(IEnvironment& environment, const std::string& path, const std::string& section,
+                         const std::string& key) {
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, std::string(), lines)) return std::string();
+  if (!ReadTextLines(environment, path, std::string(), lines)) return std::string();
   const std::string wantedSection = Lower(Trimmed(section));
   const std::string wantedKey = Lower(Trimmed(key));
   bool inSection = false;
@@ -86,7 +88,7 @@ void CmdReadFromTextFile(TCommandCall& call) {
 
   if (!file.IsOpen() || Lower(file.Name()) != Lower(path)) {
     file.Close();
-    if (!file.Open(path)) {
+    if (!file.Open(call.Environment(), path)) {
       call.StoreResult(3, "TRUE");
       return;
     }
@@ -103,14 +105,18 @@ void CmdWriteToTextFile(TCommandCall& call) {
   const bool atTop = call.Truth(3);
   TTextFileReader& open = call.Context().OpenTextFile;
   if (open.IsOpen() && Lower(open.Name()) == Lower(path)) open.Close();
-  call.Context().TextFileWriter.Write(path, line, atTop);
+  // A line that cannot be written is dropped without a run-time error; the file stays as it was and
+  // the setup log tells why.
+  const TStatus written = call.Context().TextFileWriter.Write(call.Environment(), path, line, atTop);
+  if (!written.Ok())
+    call.Log().Write("    Write to Text File left " + path + " as it was: " + written.Message());
 }
 
 void CmdGetIniFileSettings(TCommandCall& call) {
   const std::string section = call.Text(3);
   const std::string key = call.Text(4);
   std::string result;
-  if (!section.empty() && !key.empty()) result = ReadIniValue(call.Text(2), section, key);
+  if (!section.empty() && !key.empty()) result = ReadIniValue(call.Environment(), call.Text(2), section, key);
   call.StoreResult(1, result);
 }
 

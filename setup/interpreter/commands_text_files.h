@@ -6,6 +6,7 @@
 
 namespace setup {
 
+class IEnvironment;
 class TCommandHandlers;
 struct TInterpreterContext;
 
@@ -18,7 +19,8 @@ void CloseTextFile(TInterpreterContext& context);
 // The value of `key` in `section` of an INI file (names compared ignoring letter case, blanks
 // around names and values removed, one pair of enclosing quotes removed), at most 25,999 bytes.
 // Empty when the file, the section or the key is missing.
-std::string ReadIniValue(const std::string& path, const std::string& section, const std::string& key);
+std::string ReadIniValue(IEnvironment& environment, const std::string& path, const std::string& section,
+                         const std::string& key);
 
 // A path headed for the file system: "\" turned into "/", doubled "/" reduced, a leading "//" kept.
 std::string FileSystemPathOf(const std::string& text);

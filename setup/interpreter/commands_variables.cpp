@@ -1,11 +1,7 @@
 #include "setup/interpreter/commands_variables.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
@@ -18,6 +14,7 @@
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/interpreter_progress.h"
 #include "setup/interpreter/number_text.h"
+#include "setup/platform/environment.h"
 #include "setup/runtime/engine_cache.h"
 #include "setup/runtime/variable_manager.h"
 #include "setup/script/expression_evaluator.h"
@@ -352,10 +349,9 @@ void CmdGetEnvironment(TCommandCall& call) {
   const std::string name = call.Text(1);
   std::string result;
   if (name.empty()) {
-    result = EnvironmentAsText();
+    result = EnvironmentAsText(call.Environment());
   } else {
-    const char* value = std::getenv(name.c_str());
-    result = value != nullptr ? std::string(value) : "%" + name + "%";
+    result = call.Environment().Variable(name).value_or("%" + name + "%");
     if (result.size() > 266240) result.resize(266240);
   }
   call.StoreResult(2, result);
@@ -374,11 +370,10 @@ void CmdGetTemporaryFile(TCommandCall& call) {
     std::string name = "wdm";
     for (int shift = 12; shift >= 0; shift -= 4) name += hex[(number >> shift) & 0xF];
     const std::string path = folder + name + ".tmp";
-    const int handle = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (handle >= 0) {
-      ::close(handle);
+    const TStatus created = call.Environment().CreateExclusiveFile(path, 0600);
+    if (created.Ok()) {
       result = path;
-    } else if (errno != EEXIST) {
+    } else if (created.Code() != TStatusCode::AlreadyExists) {
       break;
     }
   }

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "setup/interpreter/test_support.h"
+#include "setup/testing/file_helpers.h"
 
 namespace setup {
 namespace {
@@ -235,9 +234,9 @@ TEST(ConvertCaseAndPath, ReplaceTheValue) {
 }
 
 TEST(GetEnvironment, NameOrWholeEnvironment) {
-  ::setenv("SCRIVET_TEST_ENV", "value 1", 1);
-  ::unsetenv("SCRIVET_TEST_MISSING");
   TInterpreterHarness harness;
+  harness.Environment.SetVariable("SCRIVET_TEST_ENV", "value 1");
+  harness.Environment.Unset("SCRIVET_TEST_MISSING");
   harness.Run({{"Get Environment", {"SCRIVET_TEST_ENV", "E1"}},
                {"Get Environment", {"SCRIVET_TEST_MISSING", "E2"}},
                {"Get Environment", {"", "E3"}}});
@@ -251,8 +250,8 @@ TEST(GetTemporaryFile, CreatesAnEmptyFileInTempDir) {
   harness.Run({{"Get Temporary File", {"F1"}}, {"Get Temporary File", {"F2"}}});
   const std::string first = harness.Var("F1");
   EXPECT_EQ(first.rfind(harness.Temp.Path() + "wdm", 0), 0u) << first;
-  EXPECT_TRUE(std::filesystem::is_regular_file(first));
-  EXPECT_EQ(std::filesystem::file_size(first), 0u);
+  EXPECT_TRUE(testing::FileExists(first));
+  EXPECT_EQ(testing::ReadBytes(first), "");
   EXPECT_NE(first, harness.Var("F2"));
 }
 

@@ -1,7 +1,5 @@
 #include "setup/interpreter/headless_dialog_runtime.h"
 
-#include <filesystem>
-
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/number_text.h"
 #include "setup/platform/headless_user_interface.h"
@@ -17,7 +15,10 @@ THeadlessDialogRuntime::THeadlessDialogRuntime(THeadlessUserInterface& userInter
 
 std::uintptr_t THeadlessDialogRuntime::LoadDialog(const std::string& key,
                                                   const std::string& formFilePath) {
-  const std::string name = std::filesystem::path(formFilePath).stem().string();
+  // The form file's name without its folder and its extension.
+  std::string name = formFilePath.substr(formFilePath.rfind('/') + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot != 0) name.erase(dot);
   const std::uintptr_t window = FNextWindow++;
   FDialogs[UpperText(key)] = TDialog{name, window};
   return window;

@@ -1,9 +1,6 @@
 #include "setup/interpreter/language_choice.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/interpreter_context.h"
@@ -17,28 +14,23 @@
 namespace setup {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* TranslationsPrefix = "translations.";
 
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
-}
-
-std::string FirstLineOf(const std::string& path) {
+std::string FirstLineOf(IEnvironment& environment, const std::string& path) {
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, std::string(), lines) || lines.empty()) return std::string();
+  if (!ReadTextLines(environment, path, std::string(), lines) || lines.empty()) return std::string();
   return lines.front();
 }
 
 }  // namespace
 
-std::vector<std::string> ListTranslationLanguages(const std::string& supportFolder) {
+std::vector<std::string> ListTranslationLanguages(IEnvironment& environment,
+                                                  const std::string& supportFolder) {
   std::vector<std::string> languages;
-  std::error_code error;
-  for (fs::directory_iterator it(supportFolder, error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  std::vector<TFolderEntry> entries;
+  environment.ListFolder(supportFolder, entries);
+  for (const TFolderEntry& entry : entries) {
+    const std::string& name = entry.Name;
     if (name.rfind(TranslationsPrefix, 0) != 0) continue;
     if (name == "translations.Map" || name == "translations.Original") continue;
     if (name.find("shared") != std::string::npos) continue;
@@ -53,15 +45,16 @@ bool ChooseSetupLanguage(TInterpreterContext& context, bool patchExists) {
   const TRunContext& run = context.Run;
   TVariableManager& variables = run.Variables;
   const TSetupState& state = run.State;
+  IEnvironment& environment = run.Environment;
   const TScriptLists& lists = context.Script.Lists();
   variables.DefineVariable("LANGUAGE", std::string(), kReasonInitialization);
 
   std::string current;
   const std::string& support = state.SupportFolder;
-  if (FileExists(support + state.BaseName + ".mtx")) {
-    const std::vector<std::string> languages = ListTranslationLanguages(support);
+  if (IsFile(environment, support + state.BaseName + ".mtx")) {
+    const std::vector<std::string> languages = ListTranslationLanguages(environment, support);
     if (!lists.FDefaultLanguage.empty() &&
-        FileExists(support + TranslationsPrefix + lists.FDefaultLanguage)) {
+        IsFile(environment, support + TranslationsPrefix + lists.FDefaultLanguage)) {
       current = lists.FDefaultLanguage;
     }
     if (!languages.empty()) {
@@ -84,7 +77,7 @@ bool ChooseSetupLanguage(TInterpreterContext& context, bool patchExists) {
         }
       } else if (maintenance || patchExists) {
         const std::string recorded = FirstLineOf(
-            ToFileSystemPath(variables.GetValue("ENGINECACHE")) + state.BaseName + ".lan");
+            environment, ToFileSystemPath(variables.GetValue("ENGINECACHE")) + state.BaseName + ".lan");
         if (!recorded.empty()) current = recorded;
       }
     }
@@ -100,10 +93,10 @@ void LoadLanguageWhenChanged(TInterpreterContext& context) {
   const std::string language = variables.GetValue("LANGUAGE");
   if (!language.empty() && language != context.LoadedLanguage) {
     const TSetupState& state = run.State;
-    context.Script.SetTranslations(LoadTranslationTables(state.SupportFolder, language, state.BaseName,
-                                                         context.Script.Lists().FCodePage));
+    context.Script.SetTranslations(LoadTranslationTables(run.Environment, state.SupportFolder, language,
+                                                         state.BaseName, context.Script.Lists().FCodePage));
     const std::string shared = state.SupportFolder + "shared.translations." + language;
-    if (FileExists(shared)) BuiltInMessages().LoadFile(run.Environment, shared, language);
+    if (IsFile(run.Environment, shared)) BuiltInMessages().LoadFile(run.Environment, shared, language);
     context.LoadedLanguage = language;
     context.CurrentLanguage = language;
   }

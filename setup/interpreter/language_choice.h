@@ -7,12 +7,14 @@
 
 namespace setup {
 
+class IEnvironment;
 struct TInterpreterContext;
 
 // The languages with a translation file "translations.<language>" in the support folder (with its
 // trailing "/"), sorted by name; "translations.Map", "translations.Original" and names containing
 // "shared" are not languages.
-std::vector<std::string> ListTranslationLanguages(const std::string& supportFolder);
+std::vector<std::string> ListTranslationLanguages(IEnvironment& environment,
+                                                  const std::string& supportFolder);
 
 // Defines LANGUAGE empty, chooses the language (the default language of the script when it is
 // translated; the user's choice in the language dialog when the script offers it and this is a

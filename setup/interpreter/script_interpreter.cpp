@@ -1,14 +1,7 @@
 #include "setup/interpreter/script_interpreter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <ctime>
-#include <filesystem>
-#include <system_error>
+#include <cstdint>
 
 #include "setup/interpreter/command_call.h"
 #include "setup/interpreter/command_handlers.h"
@@ -37,17 +30,21 @@
 namespace setup {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Window messages are let through every this many commands.
 constexpr int PumpInterval = 314;
 
 constexpr const char* UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-bool FileExists(const std::string& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
+// The path with the last extension of its file name replaced by `extension` (added when the name
+// has none; a leading dot starts no extension).
+std::string WithExtension(const std::string& path, const std::string& extension) {
+  const std::size_t nameStart = path.rfind('/') + 1;
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= nameStart) return path + extension;
+  return path.substr(0, dot) + extension;
 }
+
+std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 class TRun {
 public:
@@ -102,7 +99,7 @@ private:
   std::string FDatabasePath;
   const TScriptRunOptions& FOptions;
   bool FPatchExists = false;
-  std::time_t FDateTimeSecond = 0;
+  std::int64_t FDateTimeSecond = 0;
   std::string FDate;
   std::string FTime;
 
@@ -165,22 +162,16 @@ bool TRun::StartUp() {
 
   FScript.BuildLabelTable();
 
-  const fs::path database(FDatabasePath);
-  const std::string patchPath =
-      (database.parent_path() / (database.stem().string() + ".msp")).string();
-  FPatchExists = FileExists(patchPath);
-  if (!FileExists(FDatabasePath) && !FPatchExists) return false;
+  IEnvironment& environment = FRun.Environment;
+  FPatchExists = IsFile(environment, WithExtension(FDatabasePath, ".msp"));
+  if (!IsFile(environment, FDatabasePath) && !FPatchExists) return false;
 
   if (SingleInstance()) {
     const std::string marker = state.TempFolder + RevisionCode() + ".wdm";
-    const int handle = ::open(marker.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (handle < 0) {
-      // Another run holds the marker: run nothing.
-      if (errno == EEXIST) return false;
-      throw ESetupError("Cannot create the single-instance marker " + marker + ": " +
-                        std::strerror(errno));
-    }
-    ::close(handle);
+    const TStatus created = environment.CreateExclusiveFile(marker, 0600);
+    // Another run holds the marker: run nothing.
+    if (created.Code() == TStatusCode::AlreadyExists) return false;
+    if (!created.Ok()) throw ESetupError("Cannot create the single-instance marker: " + created.Message());
     FContext.SingleInstanceMarker = marker;
   }
 
@@ -259,7 +250,7 @@ void TRun::ReReadSettings() {
   }
   // The date and the time change once a second at most: they are formatted again when the second
   // has changed.
-  const std::time_t now = std::time(nullptr);
+  const std::int64_t now = FRun.Environment.CurrentTime();
   if (FDateTimeSecond != now || FDate.empty()) {
     FDateTimeSecond = now;
     FDate = FRun.Environment.Facts().ShortDate();
@@ -294,7 +285,7 @@ void TRun::UpdateCacheVariables() {
       lookup.UninstallLink = link;
     } else {
       lookup.EngineCache = FContext.Cache.CacheRoot(allUsers) + revision + "/";
-      lookup.UninstallLink = lookup.EngineCache + fs::path(FRun.State.ExecutablePath).filename().string();
+      lookup.UninstallLink = lookup.EngineCache + FileNameOf(FRun.State.ExecutablePath);
     }
     lookup.Valid = true;
     lookup.AllUsers = allUsers;
@@ -459,7 +450,7 @@ void TRun::Dispatch(int index) {
 
 void TRun::ExitCleanUp() {
   if (!FContext.SingleInstanceMarker.empty() && SingleInstance()) {
-    ::unlink(FContext.SingleInstanceMarker.c_str());
+    FRun.Environment.RemoveFile(FContext.SingleInstanceMarker);
   }
   CloseTextFile(FContext);
   FRun.Dialogs.ReleaseDialogs();

@@ -2,18 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "setup/interpreter/commands_ending.h"
 #include "setup/interpreter/test_support.h"
 #include "setup/runtime/setup_error.h"
 #include "setup/runtime/setup_log.h"
+#include "setup/testing/file_helpers.h"
 
 namespace setup {
 namespace {
 
+using testing::FileExists;
+using testing::ReadBytes;
 using testing::TCommandSpec;
 using testing::TInterpreterHarness;
 
@@ -40,13 +39,6 @@ TCommandSpec End(bool disabled = false) { return {"End", {}, disabled}; }
 std::vector<TCommandSpec> WithTrace(std::vector<TCommandSpec> body) {
   body.insert(body.begin(), {Set("TRACE", ""), Set("X", "1")});
   return body;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 struct TBlockCase {
@@ -278,14 +270,14 @@ TEST(ScriptInterpreterStartUp, ValidationFailureRunsNothingAndGives314) {
 
 TEST(ScriptInterpreterStartUp, MissingDatabaseRunsNothing) {
   TInterpreterHarness harness;
-  std::filesystem::remove(harness.DatabasePath);
+  ASSERT_TRUE(harness.Environment.RemoveFile(harness.DatabasePath).Ok());
   harness.Run({Set("A", "1")});
   EXPECT_FALSE(harness.Variables.Exists("A"));
 }
 
 TEST(ScriptInterpreterStartUp, PatchBesideTheDatabaseIsEnoughAndLoadsTheInstalledState) {
   TInterpreterHarness harness;
-  std::filesystem::remove(harness.DatabasePath);
+  ASSERT_TRUE(harness.Environment.RemoveFile(harness.DatabasePath).Ok());
   harness.Temp.Write("support/setup.msp", "patch");
   harness.Run({Set("A", "1")});
   EXPECT_EQ(harness.Var("A"), "1");
@@ -301,12 +293,12 @@ TEST(ScriptInterpreterStartUp, SingleInstanceMarkerKeepsASecondRunFromRunning) {
   harness.Temp.Write(lists.FRevisionCode + ".wdm", "");
   harness.RunLists(lists);
   EXPECT_FALSE(harness.Variables.Exists("A"));
-  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_TRUE(FileExists(marker));
 
-  std::filesystem::remove(marker);
+  ASSERT_TRUE(harness.Environment.RemoveFile(marker).Ok());
   harness.RunLists(lists);
   EXPECT_EQ(harness.Var("A"), "1");
-  EXPECT_FALSE(std::filesystem::exists(marker));  // removed by the exit clean-up
+  EXPECT_FALSE(FileExists(marker));  // removed by the exit clean-up
 
   // A marker that cannot be made is an error of the start-up, not a quiet run of nothing.
   TInterpreterHarness unwritable;
@@ -440,7 +432,7 @@ TEST(ScriptInterpreterLog, WritesThePhaseTagsInOrder) {
   harness.Log.SetFile(log);
   harness.State.LogFileName = log;
   harness.Run({Set("A", "1")});
-  EXPECT_EQ(ReadFile(log),
+  EXPECT_EQ(ReadBytes(log),
             "    <Variables>\r\n    </Variables>\r\n    <CompileScript>\r\n    </CompileScript>\r\n"
             "    <BootStrap>\r\n    </BootStrap>\r\n    <drav>\r\n    </drav>\r\n"
             "    <ExitScript>\r\n    </ExitScript>\r\n");

@@ -71,6 +71,7 @@ std::string TFakeCache::CacheRoot(bool allUsers) const {
 
 TInterpreterHarness::TInterpreterHarness() {
   Environment.FakeFacts.UserLocale = "de_DE.UTF-8";
+  Variables.SetTickSource([this] { return Faults.TickCount(); });
   State.ExecutablePath = Temp.Path() + "engine/setup";
   State.EngineFolder = Temp.Path() + "engine/";
   State.BaseName = "setup";

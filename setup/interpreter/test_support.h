@@ -22,10 +22,6 @@
 #include "setup/testing/fake_platform.h"
 #include "setup/testing/test_environment.h"
 
-namespace setup {
-class IDialogRuntime;
-}
-
 namespace setup::testing {
 
 // One command of a test script.
@@ -109,7 +105,8 @@ public:
   TTempFolder& Temp = Environment.Temp;
   TSetupState State;
   TVariableManager Variables{true, &State};
-  TSetupLog Log{Faults};
+  // Written whatever the run's disk does.
+  TSetupLog Log{Environment};
   TRecordingHostWindow Host;
   TCountingPump Pump;
   TFakeCache Cache{Variables, ""};

@@ -1,17 +1,15 @@
 #include "setup/interpreter/text_file_reader.h"
 
-#include <sys/stat.h>
-
+#include "setup/platform/environment.h"
 #include "setup/script/translation_tables.h"
 
 namespace setup {
 
-bool TTextFileReader::Open(const std::string& path) {
+bool TTextFileReader::Open(IEnvironment& environment, const std::string& path) {
   Close();
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  if (!IsFile(environment, path)) return false;
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, std::string(), lines)) return false;
+  if (!ReadTextLines(environment, path, std::string(), lines)) return false;
   FLines = std::move(lines);
   FName = path;
   FNext = 0;

@@ -6,13 +6,16 @@
 
 namespace setup {
 
+class IEnvironment;
+
 // A text file open for reading line by line, as Read from Text File keeps it. The file is read
 // and decoded when it is opened (byte-order mark, else the process code page; lines end at CR LF,
 // LF or CR).
 class TTextFileReader {
 public:
-  // Opens `path` (the name is remembered as given). False, and nothing open, when it cannot be read.
-  bool Open(const std::string& path);
+  // Opens the file `path` through `environment` (the name is remembered as given). False, and
+  // nothing open, when it is no file or cannot be read.
+  bool Open(IEnvironment& environment, const std::string& path);
   void Close();
   bool IsOpen() const { return FOpen; }
   // The name the file was opened with; empty when none is open.

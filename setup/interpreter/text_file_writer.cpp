@@ -1,9 +1,5 @@
 #include "setup/interpreter/text_file_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "setup/script/translation_tables.h"
@@ -20,71 +16,84 @@ bool ReadsBackAsItself(const std::string& line, bool first) {
          line.compare(0, 2, "\xFE\xFF") != 0;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool WriteAll(int handle, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(handle, bytes.data() + done, bytes.size() - done);
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
 
-bool TTextFileWriter::CanAppend(const std::string& path) const {
+bool TTextFileWriter::CanAppend(IEnvironment& environment, const std::string& path) const {
   if (!FValid || path != FPath) return false;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return info.st_dev == FDevice && info.st_ino == FInode && info.st_size == FSize &&
-         SameTime(info.st_mtim, FModified) && SameTime(info.st_ctim, FChanged);
+  const TFileInfo info = environment.FileInfo(path);
+  return info.Kind == TFileKind::File && info.Device == FInfo.Device && info.Node == FInfo.Node &&
+         info.Size == FInfo.Size && info.ModifiedNanoseconds == FInfo.ModifiedNanoseconds &&
+         info.ChangedNanoseconds == FInfo.ChangedNanoseconds;
 }
 
-void TTextFileWriter::Remember(const std::string& path, bool savedForm) {
-  struct stat info {};
-  FValid = savedForm && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-  if (!FValid) return;
+void TTextFileWriter::Remember(IEnvironment& environment, const std::string& path, bool savedForm) {
+  FInfo = environment.FileInfo(path);
+  FValid = savedForm && FInfo.Kind == TFileKind::File;
   FPath = path;
-  FDevice = info.st_dev;
-  FInode = info.st_ino;
-  FSize = info.st_size;
-  FModified = info.st_mtim;
-  FChanged = info.st_ctim;
 }
 
-void TTextFileWriter::Write(const std::string& path, const std::string& line, bool atTop) {
-  if (!atTop && CanAppend(path)) {
-    const int handle = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (handle >= 0) {
-      const bool written = WriteAll(handle, line + "\r\n");
-      ::close(handle);
-      Remember(path, written && ReadsBackAsItself(line, FSize == 0));
-      return;
-    }
+TStatus TTextFileWriter::Write(IEnvironment& environment, const std::string& path, const std::string& line,
+                               bool atTop) {
+  if (!atTop && CanAppend(environment, path)) {
+    const bool wasEmpty = FInfo.Size == 0;
+    FValid = false;
+    const TStatus appended = environment.AppendFile(path, line + "\r\n");
+    if (appended.Ok()) Remember(environment, path, ReadsBackAsItself(line, wasEmpty));
+    return appended;
   }
+  FValid = false;
+  return Rewrite(environment, path, line, atTop);
+}
+
+TStatus TTextFileWriter::Rewrite(IEnvironment& environment, const std::string& path, const std::string& line,
+                                 bool atTop) {
+  // Through a link the file it points at is saved, and the link stays.
+  std::string target = path;
+  if (environment.FileInfo(path, false).Kind == TFileKind::Link) {
+    std::string resolved;
+    if (environment.ResolvePath(path, resolved).Ok()) target = resolved;
+  }
+  const TFileInfo info = environment.FileInfo(target);
 
   std::vector<std::string> lines;
-  if (!ReadTextLines(path, std::string(), lines)) lines.clear();
+  if (info.Kind == TFileKind::File) {
+    std::string bytes;
+    const TStatus read = environment.ReadFile(target, bytes);
+    if (!read.Ok()) return read;
+    lines = TextLinesOf(std::move(bytes), std::string());
+  }
   if (atTop) {
     lines.insert(lines.begin(), line);
   } else {
     lines.push_back(line);
   }
-  // Normal attributes: a read-only file becomes writable by its owner.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && (info.st_mode & S_IWUSR) == 0) {
-    ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
-  }
-  FValid = false;
-  const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (handle < 0) return;
   std::string text;
   for (const std::string& each : lines) text += each + "\r\n";
-  const bool written = WriteAll(handle, text);
-  ::close(handle);
-  Remember(path, written && ReadsBackAsItself(line, false) && ReadsBackAsItself(lines.front(), true));
+
+  if (info.Kind != TFileKind::File) {
+    // Nothing to keep: a new file (or what the system makes of writing to a folder or a device).
+    const TStatus written = environment.WriteFile(target, text, 0666);
+    if (!written.Ok()) return written;
+  } else {
+    std::string temporary;
+    TStatus status =
+        CreateUniqueFile(environment, FolderOf(target), NameOf(target) + ".saving", "", temporary);
+    if (status.Ok()) status = environment.SetPermissions(temporary, info.Permissions | 0200);
+    if (status.Ok()) status = environment.ReplaceFile(target, text, temporary);
+    if (!status.Ok()) {
+      if (!temporary.empty()) environment.RemoveFile(temporary);
+      return status;
+    }
+  }
+  Remember(environment, path, ReadsBackAsItself(line, false) && ReadsBackAsItself(lines.front(), true));
+  return {};
 }
 
 }  // namespace setup

@@ -59,6 +59,10 @@ TFileInfo TEnvironmentWrapper::FileInfo(const std::string& path, bool followLink
   return FTarget.FileInfo(path, followLinks);
 }
 
+TStatus TEnvironmentWrapper::ResolvePath(const std::string& path, std::string& resolved) {
+  return FTarget.ResolvePath(path, resolved);
+}
+
 TStatus TEnvironmentWrapper::AddPermissions(const std::string& path, std::uint32_t permissions) {
   return FTarget.AddPermissions(path, permissions);
 }

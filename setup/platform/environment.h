@@ -37,6 +37,13 @@ struct TFileInfo {
   std::uint64_t Size = 0;            // bytes of a file
   std::uint32_t Permissions = 0;     // the nine rwx bits, as 0755
   std::int64_t ModifiedSeconds = 0;  // seconds since 1970-01-01 UTC
+  // Together the file's identity on this machine (POSIX: device and inode number).
+  std::uint64_t Device = 0;
+  std::uint64_t Node = 0;
+  // Nanoseconds since 1970-01-01 UTC of the last change of the contents, and of the contents or
+  // the attributes; with the identity and the size they tell whether anyone touched the file.
+  std::int64_t ModifiedNanoseconds = 0;
+  std::int64_t ChangedNanoseconds = 0;
   bool Exists() const { return Kind != TFileKind::Missing; }
 };
 
@@ -116,6 +123,9 @@ public:
   // What is at `path`; Kind Missing when nothing (or it cannot be told). `followLinks` false
   // describes a link itself.
   virtual TFileInfo FileInfo(const std::string& path, bool followLinks = true) = 0;
+  // The absolute path of what `path` names, every link, "." and ".." resolved. NotFound when
+  // nothing is there.
+  virtual TStatus ResolvePath(const std::string& path, std::string& resolved) = 0;
   // Adds the given rwx bits to the permissions of `path` (links followed).
   virtual TStatus AddPermissions(const std::string& path, std::uint32_t permissions) = 0;
   virtual TStatus SetPermissions(const std::string& path, std::uint32_t permissions) = 0;
@@ -207,6 +217,7 @@ public:
   TStatus RemoveTree(const std::string& path) override;
   TStatus ListFolder(const std::string& path, std::vector<TFolderEntry>& entries) override;
   TFileInfo FileInfo(const std::string& path, bool followLinks) override;
+  TStatus ResolvePath(const std::string& path, std::string& resolved) override;
   TStatus AddPermissions(const std::string& path, std::uint32_t permissions) override;
   TStatus SetPermissions(const std::string& path, std::uint32_t permissions) override;
   bool MayWrite(const std::string& path) override;

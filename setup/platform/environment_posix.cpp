@@ -101,13 +101,13 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 bool ReadAll(int fd, std::string& bytes) {
-  // Reads straight into the string, sized by the file's length first (a file that grows meanwhile
-  // is read on to its end).
+  // Reads straight into the string, sized by the file's length and one byte more, so that the read
+  // that finds the end needs no room of its own (a file that grows meanwhile is read on to its end).
   struct stat info {};
   std::size_t used = bytes.size();
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) bytes.resize(used + static_cast<std::size_t>(info.st_size) + 1);
   for (;;) {
-    if (bytes.size() - used < 65536) bytes.resize(used + 65536);
+    if (bytes.size() == used) bytes.resize(used + 65536);
     ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
@@ -123,6 +123,10 @@ TFileKind KindOf(mode_t mode) {
   if (S_ISDIR(mode)) return TFileKind::Folder;
   if (S_ISLNK(mode)) return TFileKind::Link;
   return TFileKind::Other;
+}
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -272,6 +276,12 @@ public:
     bytes.clear();
     TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) return FromErrno(errno, "Cannot read " + path);
+    // The bytes of a file are gathered in room taken once.
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+      const std::uint64_t length = static_cast<std::uint64_t>(info.st_size);
+      bytes.reserve(offset >= length ? 0 : static_cast<std::size_t>(std::min(size, length - offset)));
+    }
     char buffer[65536];
     while (size > 0) {
       ssize_t n =
@@ -454,7 +464,19 @@ public:
     result.Size = static_cast<std::uint64_t>(info.st_size);
     result.Permissions = info.st_mode & 0777;
     result.ModifiedSeconds = info.st_mtim.tv_sec;
+    result.Device = static_cast<std::uint64_t>(info.st_dev);
+    result.Node = static_cast<std::uint64_t>(info.st_ino);
+    result.ModifiedNanoseconds = Nanoseconds(info.st_mtim);
+    result.ChangedNanoseconds = Nanoseconds(info.st_ctim);
     return result;
+  }
+
+  TStatus ResolvePath(const std::string& path, std::string& resolved) override {
+    char* canonical = ::realpath(path.c_str(), nullptr);
+    if (canonical == nullptr) return FromErrno(errno, "Cannot find " + path);
+    resolved = canonical;
+    std::free(canonical);
+    return {};
   }
 
   TStatus AddPermissions(const std::string& path, std::uint32_t permissions) override {

@@ -133,9 +133,23 @@ TEST_F(PosixEnvironmentTest, FoldersListsAndInfo) {
   EXPECT_EQ(Env().FileInfo(Path("a/link")).Kind, TFileKind::Folder);
   EXPECT_EQ(Env().FileInfo(Path("a/link"), false).Kind, TFileKind::Link);
   EXPECT_FALSE(Env().FileInfo(Path("nothing")).Exists());
+  std::string resolved;
+  std::string direct;
+  ASSERT_TRUE(Env().ResolvePath(Path("a/link/../file"), resolved).Ok());  // ".." after the link's target
+  ASSERT_TRUE(Env().ResolvePath(Path("a/file"), direct).Ok());
+  EXPECT_EQ(resolved, direct);
+  EXPECT_EQ(direct.front(), '/');
+  EXPECT_EQ(Env().ResolvePath(Path("nothing"), resolved).Code(), TStatusCode::NotFound);
   EXPECT_EQ(Env().RemoveFolder(Path("a")).Code(), TStatusCode::Failed);  // not empty
+  const TFileInfo before = Env().FileInfo(Path("a/file"));
   ASSERT_TRUE(Env().Rename(Path("a/file"), Path("moved")).Ok());
   EXPECT_EQ(ReadBytes(Path("moved")), "12345");
+  // A rename keeps the file's identity and times; another file has another identity.
+  const TFileInfo after = Env().FileInfo(Path("moved"));
+  EXPECT_EQ(after.Node, before.Node);
+  EXPECT_EQ(after.Device, before.Device);
+  EXPECT_EQ(after.ModifiedNanoseconds, before.ModifiedNanoseconds);
+  EXPECT_NE(Env().FileInfo(Path("wdm1")).Node, after.Node);
   ASSERT_TRUE(Env().RemoveFile(Path("moved")).Ok());
   EXPECT_EQ(Env().RemoveFile(Path("moved")).Code(), TStatusCode::NotFound);
 

@@ -154,9 +154,12 @@ int TBootstrap::RunFrame() {
     std::string payloadFile;
     Check(CreateUniqueFile(FEnvironment, FState.TempFolder, "wdm", ".tmp", payloadFile));
     TRemoveOnExit removePayload(FEnvironment, payloadFile);
-    std::string payload;
-    Check(FEnvironment.ReadFileRange(FState.ExecutablePath, *stubSize, fileSize - *stubSize, payload));
-    Check(FEnvironment.WriteFile(payloadFile, payload, 0600));
+    {
+      // Gone before the script reads the copy: the payload is in memory once at a time.
+      std::string payload;
+      Check(FEnvironment.ReadFileRange(FState.ExecutablePath, *stubSize, fileSize - *stubSize, payload));
+      Check(FEnvironment.WriteFile(payloadFile, payload, 0600));
+    }
     Log("    </StubData>");
     Log("    <GlobalLists>");
     FScript.LoadScript(payloadFile);

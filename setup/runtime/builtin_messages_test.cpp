@@ -10,14 +10,13 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadBytes;
+using testing::WriteBytes;
 
 // The test environment with paths as "temp / name".
 class TempFolder : public testing::TTestEnvironment {
 public:
   std::string operator/(const std::string& name) const { return Path(name); }
 };
-
-void WriteAll(const std::string& path, const std::string& bytes) { testing::WriteBytes(path, bytes); }
 
 // A block of 115 lines "<tag> 1" .. "<tag> 115", each ended by CR LF; `lines` cuts it short.
 std::string Block(const std::string& tag, int lines = kMessageCount) {
@@ -64,7 +63,7 @@ TEST(BuiltInMessagesTest, LanguageFileChoosesTheBlock) {
       {"lf 1\nlf 2\n", "English", "lf 1", "Entire feature will be &unavailable"},
   };
   for (const TCase& c : cases) {
-    WriteAll(temp / "lang.loc", c.File);
+    WriteBytes(temp / "lang.loc", c.File);
     TBuiltInMessages messages;
     EXPECT_TRUE(messages.LoadFile(temp, temp / "lang.loc", c.Language));
     EXPECT_EQ(messages.Text(1), c.Slot1) << c.Language;
@@ -78,7 +77,7 @@ TEST(BuiltInMessagesTest, LanguageFileChoosesTheBlock) {
 
 TEST(BuiltInMessagesTest, ProcessTableUsesTheUserLanguage) {
   TempFolder temp;
-  WriteAll(temp / "lang.loc", Block("first") + "German\r\n" + Block("de") + "French\r\n" + Block("fr"));
+  WriteBytes(temp / "lang.loc", Block("first") + "German\r\n" + Block("de") + "French\r\n" + Block("fr"));
   temp.FakeFacts.UserLocale = "de_AT.UTF-8";
   EXPECT_TRUE(LoadBuiltInMessages(temp, temp / "lang.loc"));
   EXPECT_EQ(Msg(bmSetupResourceNotFound), "de 2");
@@ -92,15 +91,15 @@ TEST(BuiltInMessagesTest, ExtractLanguageFileTakesWhatFollowsTheElfImage) {
   ASSERT_FALSE(image.empty());
   const std::string appended = Block("first") + "German\r\n" + Block("de");
 
-  WriteAll(temp / "wdm.lib", image + appended);
+  WriteBytes(temp / "wdm.lib", image + appended);
   EXPECT_TRUE(ExtractLanguageFile(temp, temp / "wdm.lib", temp / "lang.loc"));
   EXPECT_EQ(ReadBytes(temp / "lang.loc"), appended);
 
-  WriteAll(temp / "plain.lib", image);
+  WriteBytes(temp / "plain.lib", image);
   EXPECT_FALSE(ExtractLanguageFile(temp, temp / "plain.lib", temp / "none.loc"));
   EXPECT_FALSE(FileExists(temp / "none.loc"));
 
-  WriteAll(temp / "text.lib", "not an image at all");
+  WriteBytes(temp / "text.lib", "not an image at all");
   EXPECT_FALSE(ExtractLanguageFile(temp, temp / "text.lib", temp / "none.loc"));
   EXPECT_FALSE(ExtractLanguageFile(temp, temp / "missing.lib", temp / "none.loc"));
   EXPECT_FALSE(FileExists(temp / "none.loc"));

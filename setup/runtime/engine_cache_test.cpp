@@ -51,8 +51,8 @@ public:
   }
 };
 
-void WriteAll(const fs::path& path, const std::string& bytes) { testing::WriteBytes(path.string(), bytes); }
-std::string ReadAll(const fs::path& path) { return testing::ReadBytes(path.string()); }
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 // The test environment with special folders of the test's choosing.
 class TCacheEnvironment : public testing::TTestEnvironment {
@@ -187,7 +187,7 @@ TEST_F(EngineCacheTest, CacheModeTwoKeepsTheDataInTheCache) {
 }
 
 TEST_F(EngineCacheTest, InstanceFileNamesTheProduct) {
-  WriteAll(FState.EngineFolder + "instance.dat", "{PRODUCT-2}\r\n{REVISION-2}\r\nScrivet 2\r\n");
+  WriteBytes(FState.EngineFolder + "instance.dat", "{PRODUCT-2}\r\n{REVISION-2}\r\nScrivet 2\r\n");
   FProducts.State = kInstallStateDefault;  // the payload's product is installed, not this instance
   Cache().DefineBootstrapVariables(Database());
   EXPECT_EQ(FVariables.GetValue("PRODUCTCODE"), "{PRODUCT-2}");
@@ -202,9 +202,9 @@ TEST_F(EngineCacheTest, MaintenanceLoadsTheInstalledState) {
   FProducts.PackageCode = "{aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee}";  // same code, other letter case
   // The all-users state is used while the user has none of his own.
   const fs::path folder = Common() + kRevision;
-  WriteAll(folder / "demo.dat", StateText("/opt/Installed/", "SERIAL\r\n42\r\n"));
-  WriteAll(folder / "demo.lnk", "pin1\r\npin2\r\n");
-  WriteAll(folder / "demo.par", "PROP\r\nvalue\r\n");
+  WriteBytes(folder / "demo.dat", StateText("/opt/Installed/", "SERIAL\r\n42\r\n"));
+  WriteBytes(folder / "demo.lnk", "pin1\r\npin2\r\n");
+  WriteBytes(folder / "demo.par", "PROP\r\nvalue\r\n");
   Cache().DefineBootstrapVariables(Database());
   EXPECT_EQ(FVariables.GetValue("NEEDSUPGRADE"), "FALSE");
   EXPECT_EQ(FVariables.GetValue("MAINTENANCE"), "TRUE");
@@ -218,7 +218,7 @@ TEST_F(EngineCacheTest, MaintenanceLoadsTheInstalledState) {
   EXPECT_EQ(Cache().DeferredProperties(), (TStringList{"PROP", "value"}));
 
   // Once the user has a state of his own, that one is read.
-  WriteAll(Local() + kRevision + "/demo.dat", StateText("/home/u/Mine/", ""));
+  WriteBytes(Local() + kRevision + "/demo.dat", StateText("/home/u/Mine/", ""));
   FCache.reset();
   Cache().DefineBootstrapVariables(Database());
   EXPECT_EQ(FVariables.GetValue("TARGETDIR"), "/home/u/Mine/");
@@ -236,9 +236,9 @@ TEST_F(EngineCacheTest, UpgradeLoadsTheOldDataWhenAsked) {
   const fs::path registered = FRoot / "srv" / kRevision;
   ASSERT_TRUE(FRegistry->WriteValue(THive::LocalMachine, kCacheRegistrationKey + kProduct, "",
                                     TRegValue::String(registered.string())).Ok());
-  WriteAll(registered / "instance.dat", "x\r\ny\r\nz\r\n");
-  WriteAll(registered / "old.dat", StateText("/opt/Old/", "SERIAL\r\n7\r\n"));
-  WriteAll(registered / "old.lnk", "oldpin\r\n");
+  WriteBytes(registered / "instance.dat", "x\r\ny\r\nz\r\n");
+  WriteBytes(registered / "old.dat", StateText("/opt/Old/", "SERIAL\r\n7\r\n"));
+  WriteBytes(registered / "old.lnk", "oldpin\r\n");
   Cache().DefineBootstrapVariables(Database());
   EXPECT_EQ(FVariables.GetValue("NEEDSUPGRADE"), "TRUE");
   EXPECT_EQ(FVariables.GetValue("MAINTENANCE"), "FALSE");
@@ -254,9 +254,9 @@ TEST_F(EngineCacheTest, OldStateFileAmongSeveralNeedsItsCompanions) {
   const fs::path registered = FRoot / "srv" / kRevision;
   ASSERT_TRUE(FRegistry->WriteValue(THive::CurrentUser, kCacheRegistrationKey + kProduct, "",
                                     TRegValue::String(registered.string())).Ok());
-  WriteAll(registered / "a.dat", "");
-  WriteAll(registered / "b.dat", "");
-  for (const char* name : {"b.res", "b.msi", "b.par", "b.lnk", "b.run"}) WriteAll(registered / name, "");
+  WriteBytes(registered / "a.dat", "");
+  WriteBytes(registered / "b.dat", "");
+  for (const char* name : {"b.res", "b.msi", "b.par", "b.lnk", "b.run"}) WriteBytes(registered / name, "");
   fs::permissions(registered / "b.run", fs::perms::owner_exec, fs::perm_options::add);
   Cache().DefineBootstrapVariables(Database());
   EXPECT_EQ(Cache().OldStateFile, (registered / "b.dat").string());
@@ -280,18 +280,18 @@ TEST_F(EngineCacheTest, AfterTheScriptTheStateIsUpdatedOrWrittenInFull) {
   Cache().FullWriteRequested = true;
   Cache().ApplyRulesAfterScript(Database());
   ASSERT_TRUE(fs::exists(state));
-  EXPECT_NE(ReadAll(state).find("SERIAL\r\n99\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(state).find("SERIAL\r\n99\r\n"), std::string::npos);
 
   Cache().FullWriteRequested = false;
   FVariables.SetValue("SERIAL", "100");
   Cache().ApplyRulesAfterScript(Database());
-  EXPECT_NE(ReadAll(state).find("SERIAL\r\n100\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(state).find("SERIAL\r\n100\r\n"), std::string::npos);
 
   Cache().SavingDisabled = true;
   FVariables.SetValue("SERIAL", "101");
   Cache().ApplyRulesAfterScript(Database());
-  EXPECT_EQ(ReadAll(state).find("SERIAL\r\n101\r\n"), std::string::npos);
-  EXPECT_NE(ReadAll(state).find("SERIAL\r\n100\r\n"), std::string::npos);
+  EXPECT_EQ(ReadBytes(state).find("SERIAL\r\n101\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(state).find("SERIAL\r\n100\r\n"), std::string::npos);
 }
 
 // A full disk while the state is saved: the old state file stays whole and the setup log says
@@ -303,7 +303,7 @@ TEST_F(EngineCacheTest, AStateThatCannotBeSavedIsLoggedAndTheOldFileKept) {
   Cache().FullWriteRequested = true;
   Cache().ApplyRulesAfterScript(Database());
   const std::string state = Common() + kRevision + "/demo.dat";
-  const std::string saved = ReadAll(state);
+  const std::string saved = ReadBytes(state);
   ASSERT_NE(saved.find("SERIAL\r\n1\r\n"), std::string::npos);
 
   FVariables.SetValue("SERIAL", "2");
@@ -311,20 +311,20 @@ TEST_F(EngineCacheTest, AStateThatCannotBeSavedIsLoggedAndTheOldFileKept) {
   for (bool full : {true, false}) {
     Cache().FullWriteRequested = full;
     Cache().ApplyRulesAfterScript(Database());
-    EXPECT_EQ(ReadAll(state), saved) << full;
+    EXPECT_EQ(ReadBytes(state), saved) << full;
     EXPECT_FALSE(testing::FileExists(state + ".dat")) << full;
   }
   const std::string line = "    The product state was not saved: Cannot write " + state + ".dat: No space left on device\r\n";
-  EXPECT_EQ(ReadAll(FEnvironment.Path("setup.log")), line + line);
+  EXPECT_EQ(ReadBytes(FEnvironment.Path("setup.log")), line + line);
 }
 
 TEST_F(EngineCacheTest, CachedSourcesAreDroppedExceptOffline) {
   FProduct.CacheMode = 2;
   FProduct.CacheSources = "false";
   const fs::path cache = Local() + kRevision;
-  WriteAll(cache / "OFFLINE" / "f", "keep");
-  WriteAll(cache / "WEB1" / "f", "drop");
-  WriteAll(cache / "demo.dat", "");
+  WriteBytes(cache / "OFFLINE" / "f", "keep");
+  WriteBytes(cache / "WEB1" / "f", "drop");
+  WriteBytes(cache / "demo.dat", "");
   Cache().ApplyRulesAfterScript(Database());
   EXPECT_TRUE(fs::exists(cache / "OFFLINE" / "f"));
   EXPECT_FALSE(fs::exists(cache / "WEB1"));
@@ -335,7 +335,7 @@ TEST_F(EngineCacheTest, OverrideCacheMustBeUsable) {
   EXPECT_TRUE(Cache().ApplyOverrideCache(""));
   EXPECT_TRUE(Cache().ApplyOverrideCache((FRoot / "new/cache").string()));
   EXPECT_TRUE(fs::is_directory(FRoot / "new/cache"));
-  WriteAll(FRoot / "file", "");
+  WriteBytes(FRoot / "file", "");
   EXPECT_FALSE(Cache().ApplyOverrideCache((FRoot / "file/cache").string()));
 }
 

@@ -350,39 +350,39 @@ void TInstallerDriver::Run(const TApplyRequest& request) {
   FCaption = WizardTitle();
   FSecrets.clear();
 
-  // 1. Packages of earlier runs that were never cleaned up.
+  // Packages of earlier runs that were never cleaned up.
   const std::string tempPackages = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\TempPackages";
   for (const TRegValue& value : registry.ListValues(THive::LocalMachine, tempPackages)) {
     if (Upper(value.Name).find(Upper(request.ProductCode)) != std::string::npos)
       registry.DeleteValue(THive::LocalMachine, tempPackages, value.Name);
   }
-  // 2. Folders.
+  // The data and media folders.
   const std::string databaseFolder = FolderOf(request.Database);
   std::string dataFolder = WithSlash(request.DataFolder);
   if (!request.Patch) environment.CreateFolders(dataFolder);
   const std::string mediaFolder = ParentFolder(dataFolder);
-  // 3. The property file.
+  // The property file.
   variables.ReportProgress(ProgressTitle, 0, 100, 0);
   const std::string propertyFile = WritePropertyFile(request, dataFolder, mediaFolder);
-  // 4, 5. The database.
+  // The database: prepared for this product and instance, and its platform.
   variables.ReportProgress(ProgressTitle, 0, 100, 50);
   if (!request.Patch)
     FServices.Preparation.PreparePackage(request.Database, request.ProductCode, FServices.RevisionCode);
   variables.ReportProgress(ProgressTitle, 0, 100, 100);
   TPackagePreparation::SetPackagePlatform(request.Database, FServices.PlatformSetting);
-  // 6. The setup log.
+  // The setup log.
   if (!Cancelled()) WriteLogBlock(request, dataFolder, mediaFolder, databaseFolder);
-  // 7. The message handler and the source list.
+  // The message handler and the source list.
   FServices.Service.SetMessageHandler(
       [this](std::uint32_t type, const std::string& text) { return HandleMessage(type, text); },
       installer::kMessageFilterAllButResolveSource);
   const bool removing = !request.Patch && !request.Install && !request.Advertise;
   if (removing) UpdateSourceList(request, databaseFolder, dataFolder, mediaFolder);
-  // 8. The call.
+  // The call of the installer service.
   const std::string line = CommandLine(request, dataFolder, databaseFolder, mediaFolder);
   if (FServices.PinStep) RunOnUserInterfaceThread([&] { FServices.PinStep(false); });
   unsigned result = 0;
-  // 9. Another installation runs: wait for it, showing the dots.
+  // Another installation runs: wait for it, showing the dots.
   for (int turn = 0;; ++turn) {
     result = request.Patch ? FServices.Service.ApplyPatch(request.Database, line)
                            : FServices.Service.InstallProduct(request.Database, line);
@@ -397,7 +397,7 @@ void TInstallerDriver::Run(const TApplyRequest& request) {
   }
   FServices.Service.SetMessageHandler(nullptr, 0);
   FServices.Service.SetLogSink(nullptr);
-  // 10, 11. The outcome.
+  // The outcome.
   if (result == installer::kResultSuccess || result == installer::kResultRestartInitiated ||
       result == installer::kResultRestartRequired) {
     FReboot = result != installer::kResultSuccess;

@@ -84,7 +84,7 @@ public:
   // folder is shared by every thread, and nothing here reads a path relative to it.
   TApplyOutcome ApplyChanges(const TApplyRequest& request, const std::string& dialogFile);
 
-  // The command line of the service call for `request` (the worker's step 8), given the folders.
+  // The command line of the installer service call for `request`, given the folders.
   std::string CommandLine(const TApplyRequest& request, const std::string& dataFolder,
                           const std::string& databaseFolder, const std::string& mediaFolder) const;
 

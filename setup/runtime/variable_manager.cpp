@@ -1,12 +1,10 @@
 #include "setup/runtime/variable_manager.h"
 
 #include <charconv>
-#include <chrono>
 
+#include "setup/platform/environment.h"
 #include "setup/runtime/comma_text.h"
 #include "setup/runtime/setup_state.h"
-
-extern char** environ;
 
 namespace setup {
 namespace {
@@ -23,12 +21,6 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
   return true;
-}
-
-std::uint64_t MonotonicMilliseconds() {
-  using namespace std::chrono;
-  return static_cast<std::uint64_t>(
-      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 std::int64_t ToInt64OrZero(const std::string& text) {
@@ -104,7 +96,7 @@ bool TVariableManager::TNameEqual::operator()(const std::string& a, const std::s
 }
 
 TVariableManager::TVariableManager(bool lockReads, const TSetupState* overrideSource)
-    : FLockReads(lockReads), FOverrideSource(overrideSource), FTickSource(MonotonicMilliseconds) {}
+    : FLockReads(lockReads), FOverrideSource(overrideSource) {}
 
 void TVariableManager::SetOverrideSource(const TSetupState* overrideSource) {
   std::lock_guard guard(FLock);
@@ -113,7 +105,7 @@ void TVariableManager::SetOverrideSource(const TSetupState* overrideSource) {
 
 void TVariableManager::SetTickSource(std::function<std::uint64_t()> tickSource) {
   std::lock_guard guard(FLock);
-  FTickSource = tickSource ? std::move(tickSource) : std::function<std::uint64_t()>(MonotonicMilliseconds);
+  FTickSource = std::move(tickSource);
 }
 
 void TVariableManager::SetValue(const std::string& name, const std::string& value) {
@@ -364,7 +356,7 @@ void TVariableManager::ReportProgress(const std::string& text, std::int64_t mini
     std::lock_guard guard(FLock);
     ticks = FTickSource;
   }
-  SetValue("DRAV_LastDelegateTick", std::to_string(ticks()));
+  if (ticks) SetValue("DRAV_LastDelegateTick", std::to_string(ticks()));
   std::string caption = text;
   if (caption == "$DRAV$") {
     caption = GetValue("DRAV_thProgressText");
@@ -405,11 +397,11 @@ std::string NewlineTokensToText(const std::string& text) {
 
 std::string TextToNewlineTokens(const std::string& text) { return ReplaceAll(text, "\r\n", "$NEWLINE$"); }
 
-std::string EnvironmentAsText() {
+std::string EnvironmentAsText(IEnvironment& environment) {
   std::string result;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    if (entry != environ) result += "$NEWLINE$";
-    result += *entry;
+  for (const std::string& entry : environment.Variables()) {
+    if (!result.empty()) result += "$NEWLINE$";
+    result += entry;
   }
   return result;
 }

@@ -16,6 +16,7 @@
 
 namespace setup {
 
+class IEnvironment;
 struct TSetupState;
 
 // Reason texts with a meaning or a fixed spelling; commands pass their own ("<name> Action").
@@ -35,13 +36,15 @@ class TVariableManager {
 public:
   // `overrideSource`, when given, supplies the silent flag and the command-line variables for the
   // command-line override of SetVariable; it must outlive the store. Without it nothing is
-  // overridden. The tick source of ReportProgress defaults to a monotonic millisecond clock.
+  // overridden.
   explicit TVariableManager(bool lockReads = true, const TSetupState* overrideSource = nullptr);
   TVariableManager(const TVariableManager&) = delete;
   TVariableManager& operator=(const TVariableManager&) = delete;
 
   bool LockReads() const { return FLockReads; }
   void SetOverrideSource(const TSetupState* overrideSource);
+  // The clock of ReportProgress, in milliseconds (the run's store takes the environment's
+  // TickCount); without one, ReportProgress leaves DRAV_LastDelegateTick alone.
   void SetTickSource(std::function<std::uint64_t()> tickSource);
 
   // Plain store operations; no override rule.
@@ -115,8 +118,8 @@ std::string VariableNameOf(const std::string& text);
 // Every "$NEWLINE$" (any letter case) to CR LF, and every CR LF to "$NEWLINE$".
 std::string NewlineTokensToText(const std::string& text);
 std::string TextToNewlineTokens(const std::string& text);
-// The process environment as NAME=value entries joined by "$NEWLINE$".
-std::string EnvironmentAsText();
+// The environment variables of `environment` as NAME=value entries joined by "$NEWLINE$".
+std::string EnvironmentAsText(IEnvironment& environment);
 std::string BoolToText(bool value);       // "TRUE" / "FALSE"
 bool TextToBool(const std::string& text);  // "TRUE" in any letter case, or exactly "-1"
 // "\" to "/" in a path headed for the file system.

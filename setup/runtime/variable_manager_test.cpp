@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "setup/runtime/comma_text.h"
 #include "setup/runtime/setup_state.h"
+#include "setup/testing/test_environment.h"
 
 namespace setup {
 namespace {
@@ -228,13 +230,27 @@ TEST(VariableTextTest, BooleansAndNewlines) {
   EXPECT_EQ(TextToNewlineTokens("a\r\nb\nc\r"), "a$NEWLINE$b\nc\r");
 }
 
-TEST(VariableTextTest, EnvironmentAsTextListsEveryEntry) {
-  setenv("SCRIVET_VM_TEST", "x=1", 1);
-  const std::string text = EnvironmentAsText();
-  EXPECT_NE(text.find("SCRIVET_VM_TEST=x=1"), std::string::npos);
+TEST(VariableTextTest, EnvironmentAsTextListsEveryEntryOfTheEnvironment) {
+  testing::TTestEnvironment environment;
+  environment.SetVariable("SCRIVET_VM_TEST", "x=1");
+  environment.Unset("HOME");
+  const std::string text = EnvironmentAsText(environment);
   EXPECT_EQ(text.find('\n'), std::string::npos);
-  EXPECT_NE(text.find("$NEWLINE$"), std::string::npos);
-  unsetenv("SCRIVET_VM_TEST");
+  std::vector<std::string> entries;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find("$NEWLINE$", start);
+    entries.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 9;
+  }
+  const auto has = [&](const std::string& entry) {
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+  };
+  EXPECT_TRUE(has("SCRIVET_VM_TEST=x=1"));
+  EXPECT_TRUE(has("TMPDIR=" + environment.Path("tmp")));
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& e) { return e.rfind("HOME=", 0) == 0; }),
+            0);
 }
 
 TEST_F(VariableManagerTest, DefineAndSetVariable) {

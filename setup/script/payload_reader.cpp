@@ -1,7 +1,5 @@
 #include "setup/script/payload_reader.h"
 
-#include <strings.h>
-
 #include <algorithm>
 
 #include "setup/platform/elf_image.h"
@@ -34,9 +32,11 @@ public:
     return line;
   }
 
-  // A "list" section: lines up to the terminator "$".
+  // A "list" section: lines up to the terminator "$". The lines are counted first, so that the
+  // list takes its room once (the parameter block of a large script has millions of lines).
   TStringList List(int section) {
     TStringList lines;
+    lines.reserve(CountListLines());
     while (true) {
       if (AtEnd()) throw ESetupError(Damaged("section " + std::to_string(section) + " has no end"));
       std::string line = NextLine();
@@ -52,6 +52,23 @@ public:
   }
 
 private:
+  // The lines from here to the next line that is exactly "$" (or to the end).
+  std::size_t CountListLines() const {
+    std::size_t count = 0;
+    std::size_t position = FPosition;
+    while (position < FBytes.size()) {
+      const std::size_t end = std::min(FBytes.find_first_of("\r\n", position), FBytes.size());
+      if (FBytes.substr(position, end - position) == "$") break;
+      ++count;
+      position = end;
+      if (position < FBytes.size()) {
+        position +=
+            FBytes[position] == '\r' && position + 1 < FBytes.size() && FBytes[position + 1] == '\n' ? 2 : 1;
+      }
+    }
+    return count;
+  }
+
   std::string_view FBytes;
   std::size_t FPosition = 0;
 };
@@ -115,12 +132,14 @@ TScriptLists LoadPayload(std::string_view bytes) {
   // is converted once and read again.
   const std::string from = lists.FCodePage.empty() ? ProcessCodeSet() : CodeSetOf(lists.FCodePage);
   const std::string to = ProcessCodeSet();
-  if (strcasecmp(CodeSetOf(from).c_str(), CodeSetOf(to).c_str()) == 0) return lists;
+  if (SameCodeSet(from, to)) return lists;
   const std::string converted = ConvertCodePage(std::string(bytes), from, to);
   if (converted == bytes) return lists;
-  TScriptLists result = ParsePayloadSections(converted);
-  result.FCodePage = lists.FCodePage;
-  return result;
+  const std::string codePage = lists.FCodePage;
+  lists = TScriptLists();  // one set of lists at a time
+  lists = ParsePayloadSections(converted);
+  lists.FCodePage = codePage;
+  return lists;
 }
 
 std::string ReadAppendedPayload(IEnvironment& environment, const std::string& executablePath) {

@@ -1,38 +1,15 @@
 #include "setup/script/payload_reader.h"
 
-#include "setup/platform/environment.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include "setup/testing/code_page_override.h"
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/test_environment.h"
 
 namespace setup {
 namespace {
 
-// Sets SCRIVET_CODEPAGE for one test and restores it afterwards.
-class TCodePageOverride {
-public:
-  explicit TCodePageOverride(const char* value) {
-    const char* old = std::getenv("SCRIVET_CODEPAGE");
-    FHad = old != nullptr;
-    if (FHad) FOld = old;
-    setenv("SCRIVET_CODEPAGE", value, 1);
-  }
-  ~TCodePageOverride() {
-    if (FHad)
-      setenv("SCRIVET_CODEPAGE", FOld.c_str(), 1);
-    else
-      unsetenv("SCRIVET_CODEPAGE");
-  }
-
-private:
-  bool FHad = false;
-  std::string FOld;
-};
+using testing::TCodePageOverride;
 
 std::string Lines(std::initializer_list<std::string> lines) {
   std::string text;
@@ -164,45 +141,34 @@ TEST(PayloadReaderTest, DamagedPayloadsAreReportedBySection) {
   }
 }
 
+// An engine is a copy of this test program, with or without a payload behind its image.
 class PayloadFileTest : public ::testing::Test {
 protected:
-  PayloadFileTest() {
-    char pattern[] = "/tmp/payloadtest.XXXXXX";
-    FFolder = mkdtemp(pattern);
-    FEngine = FFolder + "/engine";
-    std::filesystem::copy_file("/proc/self/exe", FEngine);
-  }
-  ~PayloadFileTest() override { std::filesystem::remove_all(FFolder); }
+  void Append(const std::string& bytes) { ASSERT_TRUE(FEnvironment.AppendFile(FEngine, bytes).Ok()); }
 
-  void Append(const std::string& bytes) {
-    std::ofstream file(FEngine, std::ios::binary | std::ios::app);
-    file << bytes;
-  }
-
-  std::string FFolder;
-  std::string FEngine;
-  std::unique_ptr<IEnvironment> FEnvironment = CreateSystemEnvironment();
+  testing::TTestEnvironment FEnvironment;
+  const std::string FFolder = FEnvironment.Temp.Path();
+  const std::string FEngine = FEnvironment.Temp.Write("engine", testing::ReadBytes("/proc/self/exe"));
 };
 
 TEST_F(PayloadFileTest, ReadsWhatIsAppendedAfterTheImage) {
   TCodePageOverride override("1252");
-  EXPECT_EQ(ReadAppendedPayload(*FEnvironment, FEngine), "");
+  EXPECT_EQ(ReadAppendedPayload(FEnvironment, FEngine), "");
   try {
-    LoadPayloadFromExecutable(*FEnvironment, FEngine);
+    LoadPayloadFromExecutable(FEnvironment, FEngine);
     FAIL() << "an engine without payload loaded";
   } catch (const ENoPayload& error) {
     EXPECT_STREQ(error.what(), "For internal use only");
   }
   Append(SamplePayload());
-  EXPECT_EQ(ReadAppendedPayload(*FEnvironment, FEngine), SamplePayload());
-  EXPECT_EQ(LoadPayloadFromExecutable(*FEnvironment, FEngine).FTitle, "Demo Product");
+  EXPECT_EQ(ReadAppendedPayload(FEnvironment, FEngine), SamplePayload());
+  EXPECT_EQ(LoadPayloadFromExecutable(FEnvironment, FEngine).FTitle, "Demo Product");
 }
 
 TEST_F(PayloadFileTest, ANonElfFileIsAnError) {
-  const std::string text = FFolder + "/text";
-  std::ofstream(text) << "not an executable";
-  EXPECT_THROW(ReadAppendedPayload(*FEnvironment, text), ESetupError);
-  EXPECT_THROW(ReadAppendedPayload(*FEnvironment, FFolder + "/missing"), ESetupError);
+  const std::string text = FEnvironment.Temp.Write("text", "not an executable");
+  EXPECT_THROW(ReadAppendedPayload(FEnvironment, text), ESetupError);
+  EXPECT_THROW(ReadAppendedPayload(FEnvironment, FFolder + "missing"), ESetupError);
 }
 
 }  // namespace

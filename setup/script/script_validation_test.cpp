@@ -136,7 +136,7 @@ TEST_F(ScriptValidationTest, EachCommandCheckHasItsMessage) {
 
 TEST_F(ScriptValidationTest, ChecksThatPassLeaveTheirVariablesDefined) {
   const TValidationResult result = Validate({
-      {"Read from Text File", {"/tmp/a.txt", "LINE", "EOF"}},
+      {"Read from Text File", {"notes.txt", "LINE", "EOF"}},
       {"Parse String", {"a=b", "=", "LEFTPART", "RIGHTPART", "0"}},
       {"Mathematics", {"1", "2", "0", "SUM"}},
       {"Get IIS Property", {"", "", "", "", "", "IISVALUE"}},

@@ -1,17 +1,21 @@
 #include "setup/script/translation_tables.h"
 
-#include <fstream>
-#include <iterator>
-
+#include "setup/platform/environment.h"
 #include "setup/script/code_page.h"
 
 namespace setup {
 
-bool ReadTextLines(const std::string& path, const std::string& codePage, TStringList& lines) {
+bool ReadTextLines(IEnvironment& environment, const std::string& path, const std::string& codePage,
+                   TStringList& lines) {
   lines.clear();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  if (!environment.ReadFile(path, bytes).Ok()) return false;
+  lines = TextLinesOf(std::move(bytes), codePage);
+  return true;
+}
+
+TStringList TextLinesOf(std::string bytes, const std::string& codePage) {
+  TStringList lines;
   std::string from = codePage.empty() ? ProcessCodeSet() : CodeSetOf(codePage);
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     bytes.erase(0, 3);
@@ -36,16 +40,17 @@ bool ReadTextLines(const std::string& path, const std::string& codePage, TString
     lines.push_back(text.substr(position, end - position));
     position = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
   }
-  return true;
+  return lines;
 }
 
-TTranslationTables LoadTranslationTables(const std::string& supportFolder, const std::string& language,
-                                         const std::string& baseName, const std::string& codePage) {
+TTranslationTables LoadTranslationTables(IEnvironment& environment, const std::string& supportFolder,
+                                         const std::string& language, const std::string& baseName,
+                                         const std::string& codePage) {
   TTranslationTables tables;
-  ReadTextLines(supportFolder + "translations.Map", codePage, tables.FMap);
-  ReadTextLines(supportFolder + "translations.Original", codePage, tables.FOriginal);
-  ReadTextLines(supportFolder + "translations." + language, codePage, tables.FTranslated);
-  ReadTextLines(supportFolder + baseName + ".mtx", codePage, tables.FDialogFiles);
+  ReadTextLines(environment, supportFolder + "translations.Map", codePage, tables.FMap);
+  ReadTextLines(environment, supportFolder + "translations.Original", codePage, tables.FOriginal);
+  ReadTextLines(environment, supportFolder + "translations." + language, codePage, tables.FTranslated);
+  ReadTextLines(environment, supportFolder + baseName + ".mtx", codePage, tables.FDialogFiles);
   return tables;
 }
 

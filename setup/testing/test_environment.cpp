@@ -116,10 +116,16 @@ std::vector<std::string> TFaultInjectionEnvironment::Refused() const {
   return FRefused;
 }
 
+void TFaultInjectionEnvironment::RemoveCutOffFile(const std::string& path) {
+  if (Target().FileInfo(path, false).Kind == TFileKind::File) Target().RemoveFile(path);
+}
+
 TStatus TFaultInjectionEnvironment::WriteFile(const std::string& path, const std::string& bytes,
                                               std::uint32_t permissions) {
   TStatus status = Check(path);
-  return status.Ok() ? TEnvironmentWrapper::WriteFile(path, bytes, permissions) : status;
+  if (status.Ok()) return TEnvironmentWrapper::WriteFile(path, bytes, permissions);
+  RemoveCutOffFile(path);
+  return status;
 }
 
 TStatus TFaultInjectionEnvironment::AppendFile(const std::string& path, const std::string& bytes) {
@@ -130,12 +136,16 @@ TStatus TFaultInjectionEnvironment::AppendFile(const std::string& path, const st
 TStatus TFaultInjectionEnvironment::ReplaceFile(const std::string& path, const std::string& bytes,
                                                 const std::string& temporaryPath) {
   TStatus status = Check(temporaryPath);
-  return status.Ok() ? TEnvironmentWrapper::ReplaceFile(path, bytes, temporaryPath) : status;
+  if (status.Ok()) return TEnvironmentWrapper::ReplaceFile(path, bytes, temporaryPath);
+  RemoveCutOffFile(temporaryPath);
+  return status;
 }
 
 TStatus TFaultInjectionEnvironment::CopyFile(const std::string& source, const std::string& destination) {
   TStatus status = Check(destination);
-  return status.Ok() ? TEnvironmentWrapper::CopyFile(source, destination) : status;
+  if (status.Ok()) return TEnvironmentWrapper::CopyFile(source, destination);
+  RemoveCutOffFile(destination);
+  return status;
 }
 
 }  // namespace setup::testing

@@ -89,9 +89,11 @@ private:
 
 // Writes of bytes fail with NoSpace ("Cannot write <path>: No space left on device") while
 // DiskFull is set, or once WritesBeforeDiskFull more of them have succeeded (negative: never).
-// Writes of bytes are WriteFile, AppendFile, ReplaceFile and CopyFile; a failed one leaves nothing
-// behind, as the system's environment promises. Everything else (empty files and folders too)
-// forwards.
+// Writes of bytes are WriteFile, AppendFile, ReplaceFile and CopyFile. A refused one leaves what a
+// write that failed half-way leaves on the system: WriteFile and CopyFile remove the regular file
+// they were to write (its old bytes are gone, as after a truncation), ReplaceFile removes its
+// temporary file and leaves the file it was to replace, AppendFile leaves the file as it was.
+// Everything else (empty files and folders too) forwards.
 class TFaultInjectionEnvironment : public TEnvironmentWrapper {
 public:
   explicit TFaultInjectionEnvironment(IEnvironment& target) : TEnvironmentWrapper(target) {}
@@ -110,6 +112,8 @@ public:
 private:
   // NoSpace for `path` when the disk counts as full, else success.
   TStatus Check(const std::string& path);
+  // Removes `path` when it is a regular file (never what a link points at).
+  void RemoveCutOffFile(const std::string& path);
 
   mutable std::mutex FLock;
   std::vector<std::string> FRefused;

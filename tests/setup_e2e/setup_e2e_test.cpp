@@ -27,8 +27,8 @@ const std::string kBin = SCRIVET_BIN_DIR;
 const std::string kProductCode = "{5B0C7A51-0D3E-4C8A-9F11-2E6A7C9D0B42}";
 const std::string kRevisionCode = "{9E4D2F60-7A1B-4C3D-8E5F-60718293A4B5}";
 
-std::string ReadAll(const fs::path& path) { return setup::testing::ReadBytes(path.string()); }
-void WriteAll(const fs::path& path, const std::string& bytes) { setup::testing::WriteBytes(path.string(), bytes); }
+using setup::testing::ReadBytes;
+using setup::testing::WriteBytes;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -49,7 +49,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // NAME=value lines of a file the script wrote.
 std::map<std::string, std::string> ReadValues(const fs::path& path) {
   std::map<std::string, std::string> values;
-  for (const std::string& line : Lines(ReadAll(path))) {
+  for (const std::string& line : Lines(ReadBytes(path))) {
     size_t equals = line.find('=');
     if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
   }
@@ -102,7 +102,7 @@ protected:
     int status = 0;
     ::waitpid(pid, &status, 0);
     run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = ReadAll(FRoot / "child-output.txt");
+    run.Output = ReadBytes(FRoot / "child-output.txt");
     return run;
   }
 
@@ -135,7 +135,7 @@ protected:
   // Writes a project around `script` and builds its package; returns the package folder.
   fs::path Build(const std::string& script, const std::string& name = "pkg") {
     fs::path project = FRoot / (name + "-project");
-    WriteAll(project / "setup.project",
+    WriteBytes(project / "setup.project",
              "[Product]\n"
              "Code = " + kProductCode + "\n"
              "Revision = " + kRevisionCode + "\n"
@@ -146,9 +146,9 @@ protected:
              "CodePage = 65001\n"
              "BaseName = demo\n"
              "[Paths]\nScript = setup.script\nSupport = support\nData = data\n");
-    WriteAll(project / "setup.script", script);
-    WriteAll(project / "support" / "readme.txt", "support file\n");
-    WriteAll(project / "data" / "OFFLINE" / "file.txt", "data\n");
+    WriteBytes(project / "setup.script", script);
+    WriteBytes(project / "support" / "readme.txt", "support file\n");
+    WriteBytes(project / "data" / "OFFLINE" / "file.txt", "data\n");
     fs::path package = FRoot / name;
     TRun build = Start(kBin + "/scrivetsetup-build",
                        {(project / "setup.project").string(), "--engine", kBin + "/scrivetsetup", "--output",
@@ -171,7 +171,7 @@ protected:
 
   std::string AnswerFile(const std::string& lines) const {
     fs::path path = FRoot / "answers.txt";
-    WriteAll(path, lines);
+    WriteBytes(path, lines);
     return "/answers=" + path.string();
   }
 
@@ -225,10 +225,10 @@ TEST_F(SetupEndToEndTest, SupportFolderTakesTheNextFreeNumber) {
 TEST_F(SetupEndToEndTest, LogHasEveryPhaseTagAndReplacesAnOlderLog) {
   fs::path package = Build(WriteValuesScript({"TITLE"}));
   fs::path log = Out("Setup.LOG");
-  WriteAll(log, "a line of an older run\r\n");
+  WriteBytes(log, "a line of an older run\r\n");
   TRun run = RunPackage(package, {"-S", "/L=" + log.string(), "OUT=" + Out("values.txt").string()});
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
-  std::vector<std::string> lines = Lines(ReadAll(log));
+  std::vector<std::string> lines = Lines(ReadBytes(log));
   const std::vector<std::string> start = {
       "<Wendmoor>",           "  <SetupSplash>",       "    <StubSize>",       "    </StubSize>",
       "    <StubData>",       "    </StubData>",        "    <GlobalLists>",    "    </GlobalLists>",
@@ -240,8 +240,8 @@ TEST_F(SetupEndToEndTest, LogHasEveryPhaseTagAndReplacesAnOlderLog) {
   ASSERT_GE(lines.size(), start.size() + end.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + start.size()), start);
   EXPECT_EQ(std::vector<std::string>(lines.end() - end.size(), lines.end()), end);
-  EXPECT_EQ(ReadAll(log).find("older run"), std::string::npos);
-  EXPECT_NE(ReadAll(log).find("\r\n"), std::string::npos) << "log lines end with CR LF";
+  EXPECT_EQ(ReadBytes(log).find("older run"), std::string::npos);
+  EXPECT_NE(ReadBytes(log).find("\r\n"), std::string::npos) << "log lines end with CR LF";
 }
 
 TEST_F(SetupEndToEndTest, CommandLineValuesWinOnlyInSilentRuns) {
@@ -278,7 +278,7 @@ TEST_F(SetupEndToEndTest, EngineWithoutPayloadIsForInternalUseOnly) {
   EXPECT_EQ(shown.ExitCode, 13);
   EXPECT_NE(shown.Output.find("[MessageBox] Wendmoor Wizard (Error; OK; default OK)\nFor internal use only\n"),
             std::string::npos) << shown.Output;
-  EXPECT_EQ(Lines(ReadAll(Out("log.txt"))),
+  EXPECT_EQ(Lines(ReadBytes(Out("log.txt"))),
             (std::vector<std::string>{"<Wendmoor>", "  <SetupSplash>", "    <StubSize>"}));
   TRun silent = Start((engine / "demo").string(), {"/s"});
   EXPECT_EQ(silent.ExitCode, 13);
@@ -296,7 +296,7 @@ TEST_F(SetupEndToEndTest, FailureTable) {
   };
   const Case cases[] = {
       {"no resource archive", [](const fs::path& p) { fs::remove(p / "demo.res"); }, 14, "Setup resource not found"},
-      {"damaged resource archive", [](const fs::path& p) { WriteAll(p / "demo.res", "not an archive"); }, 15,
+      {"damaged resource archive", [](const fs::path& p) { WriteBytes(p / "demo.res", "not an archive"); }, 15,
        "Setup resource decompression failure"},
       {"no database", [](const fs::path& p) { fs::remove(p / "demo.msi"); }, 16, "Setup database not found"},
   };
@@ -326,7 +326,7 @@ TEST_F(SetupEndToEndTest, DamagedPayloadIsARuntimeErrorEvenWhenSilent) {
   EXPECT_EQ(run.ExitCode, 11) << run.Output;
   EXPECT_NE(run.Output.find("[MessageBox] Wendmoor Wizard (Error; OK; default OK)\nRuntime error in install: "),
             std::string::npos) << run.Output;
-  std::vector<std::string> lines = Lines(ReadAll(Out("log.txt")));
+  std::vector<std::string> lines = Lines(ReadBytes(Out("log.txt")));
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines.back(), "</Wendmoor>");
   EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
@@ -336,11 +336,11 @@ TEST_F(SetupEndToEndTest, ScriptFailingValidationEndsWith314) {
   // The authoring command refuses such a script, so the label is renamed in the built payload:
   // the jump then names a label that does not exist.
   fs::path package = Build("GoTo Label | E2ELABELX\nLabel | E2ELABELX\n");
-  std::string engine = ReadAll(package / "demo");
+  std::string engine = ReadBytes(package / "demo");
   size_t label = engine.rfind("\r\nE2ELABELX\r\n");
   ASSERT_NE(label, std::string::npos);
   engine.replace(label + 2, 9, "E2ELABELY");
-  WriteAll(package / "demo", engine);
+  WriteBytes(package / "demo", engine);
   fs::permissions(package / "demo", fs::perms::owner_exec, fs::perm_options::add);
   // Linux keeps the low 8 bits of an exit status: 314 arrives as 58.
   EXPECT_EQ(RunPackage(package, {"/s"}).ExitCode, 314 & 0xFF);
@@ -356,7 +356,7 @@ TEST_F(SetupEndToEndTest, InterruptedRunRemovesItsSupportFolder) {
     ASSERT_GT(pid, 0);
     // Wait for the script to run (the support folder exists by then), at most a minute.
     for (int i = 0; i < 6000 && !fs::exists(marker); ++i) ::usleep(10000);
-    ASSERT_TRUE(fs::exists(marker)) << ReadAll(FRoot / "child-output.txt");
+    ASSERT_TRUE(fs::exists(marker)) << ReadBytes(FRoot / "child-output.txt");
     EXPECT_EQ(TmpEntries(), std::vector<std::string>{"wdm1"});
     ::kill(pid, signal);
     int status = 0;
@@ -375,8 +375,8 @@ TEST_F(SetupEndToEndTest, ShippedDemoPackageWritesItsSummary) {
   TRun run = Start((package / "demo").string(), {"/s", "SUMMARY=" + Out("summary.txt").string(), "CODE=3"},
                    {{"DEMO_GREETING", "Hi"}, {"USER", "tester"}});
   EXPECT_EQ(run.ExitCode, 3) << run.Output;
-  std::vector<std::string> summary = Lines(ReadAll(Out("summary.txt")));
-  ASSERT_EQ(summary.size(), 8u) << ReadAll(Out("summary.txt"));
+  std::vector<std::string> summary = Lines(ReadBytes(Out("summary.txt")));
+  ASSERT_EQ(summary.size(), 8u) << ReadBytes(Out("summary.txt"));
   EXPECT_EQ(summary[0], "Scrivet Demo 1.0.0 by Scrivet Project");
   EXPECT_EQ(summary[1], "Greeting:       Hi, tester");
   EXPECT_EQ(summary[2], "Run:            first installation, silent");
@@ -411,7 +411,7 @@ TEST_F(MaintenanceTest, StateIsSavedAndLoadedBackOnTheNextRun) {
       "Set Variable | COUNTER$DRAV$DRAV$TRUE | one\n");
   fs::path package = Build(script);
   RegisterInstalledProduct("{9e4d2f60-7a1b-4c3d-8e5f-60718293a4b5}");
-  WriteAll(StateFile(), kComponentSections + "SERIAL\r\n42\r\nNOTE\r\nfirst$NEWLINE$second\r\n"
+  WriteBytes(StateFile(), kComponentSections + "SERIAL\r\n42\r\nNOTE\r\nfirst$NEWLINE$second\r\n"
                                              "DRAV64WOW\r\nWin32\r\nOVERRIDECACHE\r\n\r\n");
 
   TRun first = RunPackage(package, {"/s", "OUT=" + Out("first.txt").string()});
@@ -425,7 +425,7 @@ TEST_F(MaintenanceTest, StateIsSavedAndLoadedBackOnTheNextRun) {
   EXPECT_EQ(values["SERIAL"], "42");
 
   // The update kept the component sections and folder lines and saved the new values.
-  std::string saved = ReadAll(StateFile());
+  std::string saved = ReadBytes(StateFile());
   EXPECT_EQ(saved.substr(0, kComponentSections.size()), kComponentSections);
   EXPECT_EQ(saved.substr(kComponentSections.size()),
             "SERIAL\r\n43\r\nNOTE\r\nfirst$NEWLINE$second\r\nCOUNTER\r\none\r\n"

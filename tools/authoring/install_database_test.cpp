@@ -3,22 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "setup/installer/file_hash.h"
 #include "setup/installer/package_reader.h"
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/temp_folder.h"
 #include "tools/authoring/authoring_error.h"
-#include "tools/authoring/test_folder.h"
 
 namespace setup::authoring {
 namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::WriteBytes;
 
 TDeferredCommand Command(const std::string& header, const std::string& name,
                          std::vector<std::string> parameters, const std::string& media = "") {
@@ -45,10 +42,10 @@ TEST(InstallDatabase, DeferredParametersFollowTheDictionary) {
       {Command("3", "Delete Files", {"$TARGETDIR$/*.log", "", "FALSE", "FALSE"}),
        "setup.script:3: Delete Files: parameter 3 or parameter 4 must be TRUE: the files would never be "
        "deleted"},
-      {Command("4", "Delete Files", {"/tmp/x", "", "maybe", "TRUE"}),
+      {Command("4", "Delete Files", {"/opt/x", "", "maybe", "TRUE"}),
        "setup.script:4: Delete Files: parameter 3 (delete at installation) must be TRUE or FALSE, not "
        "\"maybe\""},
-      {Command("5", "Delete Files", {"/tmp/x", "", "$DELETEIT$", ""}), ""},
+      {Command("5", "Delete Files", {"/opt/x", "", "$DELETEIT$", ""}), ""},
       {Command("6", "Write Registry", {"7", "SOFTWARE\\X", "N", "V", "REG_SZ"}),
        "setup.script:6: Write Registry: parameter 1 (root) must be 0 to 4, not \"7\""},
       {Command("7", "Write Registry", {"1", "SOFTWARE\\X", "N", "V", "REG_TEXT"}),
@@ -65,11 +62,11 @@ class InstallDatabaseTest : public ::testing::Test {
 protected:
   InstallDatabaseTest() {
     Data = fs::path(Folder.Path()) / "data";
-    Write(Data / "bin/app.sh", "#!/bin/sh\n");
-    Write(Data / "bin/lib/libdemo.so.1.2.3", "elf");
-    Write(Data / "docs/guide.txt", "guide");
-    Write(Data / "docs/sub/notes.txt", "notes");
-    Write(Data / "docs/sub/image.png", "png");
+    WriteBytes(Data / "bin/app.sh", "#!/bin/sh\n");
+    WriteBytes(Data / "bin/lib/libdemo.so.1.2.3", "elf");
+    WriteBytes(Data / "docs/guide.txt", "guide");
+    WriteBytes(Data / "docs/sub/notes.txt", "notes");
+    WriteBytes(Data / "docs/sub/image.png", "png");
     Project.FProductCode = "{6F0D3E2A-5B1C-4D7E-8F90-A1B2C3D4E5F6}";
     Project.FTitle = "Demo";
     Project.FVersion = "2.15.3";
@@ -80,7 +77,7 @@ protected:
                 Command("3000003", "Create Folder", {"$TARGETDIR$/logs"})};
   }
 
-  TTestFolder Folder;
+  testing::TTempFolder Folder;
   fs::path Data;
   TSetupProject Project;
   std::vector<TDeferredCommand> Commands;
@@ -134,8 +131,8 @@ TEST_F(InstallDatabaseTest, SourcesMustExistBelowTheDataFolder) {
 
 TEST_F(InstallDatabaseTest, APatchCarriesWhatChanged) {
   const std::vector<TPackageFile> oldFiles = CollectPackageFiles(Commands, Data.string());
-  Write(Data / "docs/guide.txt", "guide, second edition");
-  Write(Data / "bin/new.sh", "new");
+  WriteBytes(Data / "docs/guide.txt", "guide, second edition");
+  WriteBytes(Data / "bin/new.sh", "new");
   std::vector<TDeferredCommand> newCommands = Commands;
   newCommands.push_back(Command("4000004", "Delete Files", {"$TARGETDIR$/*.tmp", "", "TRUE", "FALSE"}));
   const std::vector<TPackageFile> newFiles = CollectPackageFiles(newCommands, Data.string());

@@ -8,14 +8,16 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "setup/platform/elf_image.h"
 #include "setup/platform/environment.h"
 #include "setup/script/payload_reader.h"
+#include "setup/testing/code_page_override.h"
+#include "setup/testing/test_environment.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/script_compiler.h"
-#include "tools/authoring/test_folder.h"
 #include "tools/authoring/text_lines.h"
 
 namespace setup::authoring {
@@ -47,9 +49,10 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  TTestFolder FFolder;
+  // The test's own folder, home, temporary folder, registry store and caches.
+  testing::TTestEnvironment FEnvironment;
+  testing::TTempFolder& FFolder = FEnvironment.Temp;
   std::string FOutput;
-  std::unique_ptr<IEnvironment> FEnvironment = CreateSystemEnvironment();
 };
 
 // A project that uses every section, written by the test.
@@ -93,9 +96,9 @@ TEST_F(PackageBuilderTest, BuildsAPackageWhosePayloadReadsBack) {
   ASSERT_EQ(RunCommand(build + " " + project), 0) << FOutput;
   EXPECT_EQ(FOutput.rfind("Built " + out + "inst (5 commands, revision {", 0), 0u) << FOutput;
 
-  setenv("SCRIVET_CODEPAGE", "UTF-8", 1);
-  const TSetupScript script(LoadPayloadFromExecutable(*FEnvironment, out + "inst"));
-  unsetenv("SCRIVET_CODEPAGE");
+  std::optional<testing::TCodePageOverride> codePage(std::in_place, "UTF-8");
+  const TSetupScript script(LoadPayloadFromExecutable(FEnvironment, out + "inst"));
+  codePage.reset();
   const struct {
     const char* Name;
     bool Disabled;
@@ -139,7 +142,7 @@ TEST_F(PackageBuilderTest, BuildsAPackageWhosePayloadReadsBack) {
 
   EXPECT_EQ(ArchiveNames(out + "inst.res"), std::vector<std::string>{"license.txt"});
   EXPECT_EQ(ReadWholeFile(out + "data/OFFLINE/program/hello.txt"), "hello");
-  const std::optional<std::uint64_t> libraryEnd = ElfImageEnd(*FEnvironment, out + "wdm.lib");
+  const std::optional<std::uint64_t> libraryEnd = ElfImageEnd(FEnvironment, out + "wdm.lib");
   ASSERT_TRUE(libraryEnd.has_value());
   EXPECT_EQ(ReadWholeFile(out + "wdm.lib").substr(static_cast<std::size_t>(*libraryEnd)), "language file");
   sqlite3* database = nullptr;
@@ -160,9 +163,9 @@ TEST_F(PackageBuilderTest, BuildsAPackageWhosePayloadReadsBack) {
   EXPECT_EQ(RunCommand(build + " " + project), 1);
   EXPECT_NE(FOutput.find("is not empty; use --force"), std::string::npos) << FOutput;
   ASSERT_EQ(RunCommand("--force " + build + " " + project), 0) << FOutput;
-  setenv("SCRIVET_CODEPAGE", "UTF-8", 1);
-  const TScriptLists rebuilt = LoadPayloadFromExecutable(*FEnvironment, out + "inst");
-  unsetenv("SCRIVET_CODEPAGE");
+  codePage.emplace("UTF-8");
+  const TScriptLists rebuilt = LoadPayloadFromExecutable(FEnvironment, out + "inst");
+  codePage.reset();
   EXPECT_NE(rebuilt.FCommandIds[0], script.Command(0).FIdentity);
   EXPECT_NE(rebuilt.FRevisionCode, lists.FRevisionCode);
 }
@@ -231,8 +234,8 @@ TEST_F(PackageBuilderTest, SupportFolderAroundThePackageLeavesThePackageOut) {
 // database (else 16), validates the script (else 314) and runs it: the script reads the unpacked
 // file, evaluates expressions written as the expression language writes them, writes what it
 // found and ends with the exit code that shows it found its text.
-// Everything the engine might write (registry store, caches, temporary folders) goes below the
-// test folder.
+// Everything the engine might write (registry store, caches, temporary folders) goes to the test
+// environment's folders.
 TEST_F(PackageBuilderTest, TheEngineRunsTheBuiltPackage) {
   const std::string engine = SCRIVET_BIN_DIR "/scrivetsetup";
   if (!std::filesystem::exists(engine)) GTEST_SKIP() << "the engine is not built";
@@ -253,13 +256,11 @@ TEST_F(PackageBuilderTest, TheEngineRunsTheBuiltPackage) {
                 "Terminate with Exit Code | 8\n");
   ASSERT_EQ(RunCommand("--engine " + engine + " " + project), 0) << FOutput;
 
-  const std::string sandbox = FFolder.Path() + "sandbox/";
-  std::filesystem::create_directories(sandbox + "tmp");
   std::string environment;
-  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "SCRIVET_REGISTRY_DIR",
-                           "SCRIVET_COMMON_DATA_DIR", "SCRIVET_PROGRAM_FILES_DIR"})
-    environment += std::string(name) + "=" + sandbox + " ";
-  environment += "TMPDIR=" + sandbox + "tmp QT_QPA_PLATFORM=offscreen SCRIVET_CODEPAGE=UTF-8 ";
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR",
+                           "SCRIVET_REGISTRY_DIR", "SCRIVET_COMMON_DATA_DIR", "SCRIVET_PROGRAM_FILES_DIR"})
+    environment += std::string(name) + "=" + FEnvironment.Variable(name).value() + " ";
+  environment += "QT_QPA_PLATFORM=offscreen SCRIVET_CODEPAGE=UTF-8 ";
   const std::string out = FFolder.Path() + "found.txt";
   const std::string command = "cd " + FFolder.Path() + "p/package && env " + environment + "./setup /s /l=" +
                               FFolder.Path() + "setup.log OUT=" + out + " > /dev/null 2>&1";

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "setup/installer/package_reader.h"
+#include "setup/testing/file_helpers.h"
+#include "setup/testing/temp_folder.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/package_builder.h"
-#include "tools/authoring/test_folder.h"
 
 namespace setup::authoring {
 namespace {
@@ -15,12 +15,12 @@ namespace fs = std::filesystem;
 
 // The minimal example in two versions: the second changes one file and adds one.
 TEST(PatchBuild, ThePatchNamesTheInstalledActionsAndCarriesWhatChanged) {
-  TTestFolder folder;
+  testing::TTempFolder folder;
   const fs::path first = fs::path(folder.Path()) / "v1", second = fs::path(folder.Path()) / "v2";
   fs::copy(SCRIVET_SOURCE_DIR "/examples/setup/minimal", first, fs::copy_options::recursive);
   fs::copy(first, second, fs::copy_options::recursive);
-  std::ofstream(second / "data/OFFLINE/program/hello.txt") << "Hello from the second version.\n";
-  std::ofstream(second / "data/OFFLINE/program/added.txt") << "added\n";
+  testing::WriteBytes(second / "data/OFFLINE/program/hello.txt", "Hello from the second version.\n");
+  testing::WriteBytes(second / "data/OFFLINE/program/added.txt", "added\n");
 
   TBuildOptions options;
   options.FEngine = fs::read_symlink("/proc/self/exe").string();
@@ -51,15 +51,11 @@ TEST(PatchBuild, ThePatchNamesTheInstalledActionsAndCarriesWhatChanged) {
   EXPECT_TRUE(fs::is_regular_file(folder.Path() + "package2/data/OFFLINE/" + revision));
 
   // Another product's project cannot be the earlier version.
-  std::string text;
-  {
-    std::ifstream in(first / "setup.project");
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string text = testing::ReadBytes(first / "setup.project");
   const std::size_t code = text.find(installed.Property("ProductCode"));
   ASSERT_NE(code, std::string::npos);
   text.replace(code, 38, "{00000000-1111-4222-8333-444444444444}");
-  std::ofstream(first / "setup.project", std::ios::trunc) << text;
+  testing::WriteBytes(first / "setup.project", text);
   options.FForce = true;
   EXPECT_THROW(BuildPackage(options), EAuthoringError);
 }

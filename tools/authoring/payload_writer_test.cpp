@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "setup/script/payload_reader.h"
+#include "setup/testing/code_page_override.h"
 #include "tools/authoring/authoring_error.h"
 
 namespace setup::authoring {
@@ -46,9 +46,10 @@ TEST(PayloadWriterTest, WhatIsWrittenReadsBackInTheCodePage) {
   EXPECT_NE(payload.find("\r\n$DOLLAR$\r\nCaf\xE9\r\n"), std::string::npos);
   EXPECT_EQ(payload.substr(payload.size() - 3), "$\r\n");
 
-  setenv("SCRIVET_CODEPAGE", "UTF-8", 1);
-  const TScriptLists back = LoadPayload(payload);
-  unsetenv("SCRIVET_CODEPAGE");
+  const TScriptLists back = [&] {
+    testing::TCodePageOverride codePage("UTF-8");
+    return LoadPayload(payload);
+  }();
   EXPECT_EQ(back.FCommandNames, lists.FCommandNames);
   EXPECT_EQ(back.FParameterBlock, lists.FParameterBlock);
   EXPECT_EQ(back.FFlags, lists.FFlags);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/authoring/authoring_error.h"
-#include "tools/authoring/test_folder.h"
+#include "setup/testing/temp_folder.h"
 
 namespace setup::authoring {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 const char* const Product = "[Product]\nCode = {6F1C2B9E-3D4A-4E8B-9C21-5A7D0E4F8B13}\n";
 
 TEST(SetupProjectTest, ReadsEverySection) {
-  TTestFolder folder;
+  testing::TTempFolder folder;
   const std::string file = folder.Write("p.project", std::string("\xEF\xBB\xBF; note\r\n") + Product +
       "Title = \" Padded Title \"\r\nVersion = 2.0\r\nCacheMode = 3\r\nCodePage = 1252\r\nBaseName = install\r\n"
       "revision = {11111111-2222-3333-4444-555555555555}\r\n"
@@ -68,7 +68,7 @@ TEST(SetupProjectTest, ProblemsNameTheLine) {
       {std::string(Product) + "BaseName = a/b\n", "p.project: BaseName must be a plain file name"},
   };
   for (const auto& c : cases) {
-    TTestFolder folder;
+    testing::TTempFolder folder;
     try {
       ReadSetupProject(folder.Write("p.project", c.Text));
       ADD_FAILURE() << "accepted: " << c.Text;
@@ -76,7 +76,7 @@ TEST(SetupProjectTest, ProblemsNameTheLine) {
       EXPECT_STREQ(error.what(), c.Message);
     }
   }
-  TTestFolder folder;
+  testing::TTempFolder folder;
   EXPECT_THROW(ReadSetupProject(folder.Path() + "missing.project"), EAuthoringError);
 }
 

@@ -25,7 +25,7 @@ TEST(SourceChecksTest, UnknownNamesAreRefusedWithTheNearestName) {
   } cases[] = {
       {"Set Variable | A | 1\nSet variable | B | 2\n",
        "s.script:2: Unknown command \"Set variable\"; did you mean \"Set Variable\"?"},
-      {"\n\nWrte to Text File | /tmp/x | y | FALSE\n",
+      {"\n\nWrte to Text File | notes.txt | y | FALSE\n",
        "s.script:3: Unknown command \"Wrte to Text File\"; did you mean \"Write to Text File\"?"},
       {"Frobnicate | x\n", "s.script:1: Unknown command \"Frobnicate\""},
       {"my plugin | x | lib.so\n", "s.script:1: Unknown command \"my plugin\"; did you mean \"My Plugin\"?"},

@@ -1,31 +1,22 @@
 #include "tools/reg/reg_command.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <random>
 #include <sstream>
+
+#include "setup/testing/temp_folder.h"
 
 namespace setup {
 namespace {
 
-namespace fs = std::filesystem;
-
 class RegCommandTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::random_device random;
-    FFolder = fs::temp_directory_path() / ("regcmd-" + std::to_string(::getpid()) + "-" + std::to_string(random()));
     TRegistryStoreOptions options;
-    options.MachineHive = (FFolder / "machine.db").string();
-    options.UserHive = (FFolder / "user.db").string();
+    options.MachineHive = FFolder.Path() + "machine.db";
+    options.UserHive = FFolder.Path() + "user.db";
     options.Administrator = true;
     FRegistry = OpenRegistryStore(options);
-  }
-  void TearDown() override {
-    FRegistry.reset();
-    fs::remove_all(FFolder);
   }
 
   int Run(std::vector<std::string> args, const std::string& input = "") {
@@ -35,7 +26,7 @@ protected:
     return RunRegCommand(args, *FRegistry, in, FOut, FErr);
   }
 
-  fs::path FFolder;
+  testing::TTempFolder FFolder;
   std::unique_ptr<IRegistry> FRegistry;
   std::ostringstream FOut, FErr;
 };
