@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job on the shipped examples: installs what is missing, builds, runs the Scrivet demo script
-# headless and prints what it wrote, then builds the example setup package and runs it silently.
+# headless and prints what it wrote, then builds the example setup package and runs it silently, and
+# builds the wizard example and runs it headless with its answer file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup-deps.sh"
@@ -29,6 +30,12 @@ if [ -f "$root/scripts/run-setup-example.sh" ]; then
   echo
   echo "== ScrivetSetup: examples/setup/demo"
   bash "$root/scripts/run-setup-example.sh"
+fi
+
+if [ -f "$root/scripts/run-wizard-example.sh" ]; then
+  echo
+  echo "== ScrivetSetup: examples/setup/wizard (headless, answered from answers.txt)"
+  bash "$root/scripts/run-wizard-example.sh"
 fi
 
 echo

@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libarchive-dev libcurl4-openssl-dev libsqlite3-dev libicu-dev libssl-dev
-  xvfb xauth zip unzip coreutils time ccache
+  xvfb xauth libx11-dev libxtst6 zip unzip coreutils time ccache
   libxcb1-dev
   dpkg-dev lintian desktop-file-utils shared-mime-info
 )

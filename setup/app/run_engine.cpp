@@ -2,7 +2,10 @@
 
 #include "setup/app/run_modes.h"
 #include "setup/app/script_host.h"
-#include "setup/interpreter/headless_dialog_runtime.h"
+#include "setup/dialogs/dialog_host.h"
+#include "setup/dialogs/engine_dialog_services.h"
+#include "setup/dialogs/environment_dialog_files.h"
+#include "setup/dialogs/headless_dialog_backend.h"
 #include "setup/platform/environment.h"
 #include "setup/platform/headless_user_interface.h"
 #include "setup/platform/host_window.h"
@@ -24,13 +27,13 @@ TEngineRun::TEngineRun(IEnvironment& environment)
 }
 
 int RunEngine(TEngineRun& engine, IUserInterface& userInterface, IDialogRuntime& dialogs,
-              IHostWindow& hostWindow, IMessagePump& pump, ISplashScreens& splash,
-              const std::string& executablePath, const TCommandLine& commandLine) {
+              TEngineDialogServices& dialogServices, IHostWindow& hostWindow, IMessagePump& pump,
+              ISplashScreens& splash, const std::string& executablePath, const TCommandLine& commandLine) {
   // Ctrl+C or a termination request must not leave the support folder in the temporary folder.
   TInterruptCleanup interruptCleanup(engine.Environment);
   const TRunContext run{engine.Environment, engine.State, engine.Variables, engine.Log, userInterface,
                         hostWindow,         pump,         dialogs,          engine.Installer};
-  TScriptHost host(run);
+  TScriptHost host(run, dialogServices);
   TBootstrap bootstrap(run, splash, host);
   bootstrap.PrepareProcess(executablePath);
   try {
@@ -59,11 +62,24 @@ int RunHeadless(IEnvironment& environment, const std::string& executablePath,
   }
   TEngineRun engine(environment);
   THeadlessUserInterface userInterface(answers, std::cout);
-  THeadlessDialogRuntime dialogs(userInterface, engine.Variables, engine.State);
   TNullHostWindow hostWindow;
   TNullMessagePump pump;
   TNoSplashScreens splash;
-  return RunEngine(engine, userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
+  // The author's dialogs are written as the user would see them and answered from the answers.
+  TEngineDialogServices dialogServices(environment, engine.Variables, engine.State, userInterface, hostWindow);
+  TEnvironmentDialogFiles files(environment);
+  THeadlessDialogClock clock([&environment] { return environment.TickCount(); });
+  TDialogServices services{engine.Variables, files,          dialogServices, clock,         dialogServices,
+                           dialogServices,   dialogServices, dialogServices, dialogServices};
+  TDialogHost dialogs(services, nullptr);
+  TUserInterfaceAnswers dialogAnswers(userInterface);
+  THeadlessDialogBackend backend(dialogAnswers, dialogs.Context());
+  dialogs.SetWindows(&backend);
+  const int exitCode = RunEngine(engine, userInterface, dialogs, dialogServices, hostWindow, pump, splash,
+                                 executablePath, commandLine);
+  dialogs.ReleaseDialogs();
+  dialogs.SetWindows(nullptr);
+  return exitCode;
 }
 
 }  // namespace setup

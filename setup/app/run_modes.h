@@ -17,6 +17,7 @@ struct TCommandLine;
 class IEnvironment;
 class IUserInterface;
 class IDialogRuntime;
+class TEngineDialogServices;
 class IHostWindow;
 class IMessagePump;
 class ISplashScreens;
@@ -48,9 +49,10 @@ int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::str
                 const TCommandLine& commandLine);
 
 // The run itself with the given window layer: prepares the process, loads the archive library and
-// runs the bootstrap. Returns the exit code.
+// runs the bootstrap. `dialogServices` are the engine's side of the dialogs' services (the script
+// host tells them the script). Returns the exit code.
 int RunEngine(TEngineRun& run, IUserInterface& userInterface, IDialogRuntime& dialogs,
-              IHostWindow& hostWindow, IMessagePump& pump, ISplashScreens& splash,
-              const std::string& executablePath, const TCommandLine& commandLine);
+              TEngineDialogServices& dialogServices, IHostWindow& hostWindow, IMessagePump& pump,
+              ISplashScreens& splash, const std::string& executablePath, const TCommandLine& commandLine);
 
 }  // namespace setup

@@ -2,9 +2,13 @@
 #include <iostream>
 
 #include "setup/app/run_modes.h"
-#include "setup/interpreter/headless_dialog_runtime.h"
+#include "setup/dialogs/dialog_host.h"
+#include "setup/dialogs/engine_dialog_services.h"
+#include "setup/dialogs/environment_dialog_files.h"
 #include "setup/platform/environment.h"
-#include "setup/platform/headless_user_interface.h"
+#include "setup/ui/dialog_view.h"
+#include "setup/ui/qt_dialog_clock.h"
+#include "setup/ui/qt_dialog_shell.h"
 #include "setup/ui/qt_host_window.h"
 #include "setup/ui/qt_message_pump.h"
 #include "setup/ui/qt_user_interface.h"
@@ -24,14 +28,24 @@ int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::str
   QApplication application(argc, argv);
   TEngineRun engine(environment);
   TQtUserInterface userInterface;
-  // The author's dialogs are announced on standard output and answered with their defaults until
-  // the Qt dialog runtime is wired in.
-  THeadlessUserInterface dialogAnswers({}, std::cout);
-  THeadlessDialogRuntime dialogs(dialogAnswers, engine.Variables, engine.State);
   TQtHostWindow hostWindow;
   TQtMessagePump pump;
   TQtSplashScreens splash;
-  return RunEngine(engine, userInterface, dialogs, hostWindow, pump, splash, executablePath, commandLine);
+  // The author's dialogs as Qt windows.
+  TEngineDialogServices dialogServices(environment, engine.Variables, engine.State, userInterface, hostWindow);
+  TEnvironmentDialogFiles files(environment);
+  TQtDialogClock clock;
+  TQtDialogShell shell;
+  TDialogServices services{engine.Variables, files,          dialogServices, clock,         dialogServices,
+                           dialogServices,   dialogServices, shell,          dialogServices};
+  TDialogHost dialogs(services, nullptr);
+  TQtDialogWindows windows(dialogs);
+  dialogs.SetWindows(&windows);
+  const int exitCode = RunEngine(engine, userInterface, dialogs, dialogServices, hostWindow, pump, splash,
+                                 executablePath, commandLine);
+  dialogs.ReleaseDialogs();
+  dialogs.SetWindows(nullptr);
+  return exitCode;
 }
 
 }  // namespace setup

@@ -1,5 +1,6 @@
 #include "setup/app/script_host.h"
 
+#include "setup/dialogs/engine_dialog_services.h"
 #include "setup/interpreter/dialog_runtime.h"
 #include "setup/interpreter/script_interpreter.h"
 #include "setup/platform/environment.h"
@@ -11,9 +12,10 @@
 
 namespace setup {
 
-TScriptHost::TScriptHost(const TRunContext& run) : FRun(run) {}
+TScriptHost::TScriptHost(const TRunContext& run, TEngineDialogServices& dialogServices)
+    : FRun(run), FDialogServices(dialogServices) {}
 
-TScriptHost::~TScriptHost() = default;
+TScriptHost::~TScriptHost() { FDialogServices.SetScript(nullptr); }
 
 void TScriptHost::LoadScript(const std::string& payloadFile) {
   std::string bytes;
@@ -21,6 +23,7 @@ void TScriptHost::LoadScript(const std::string& payloadFile) {
     throw ESetupError("Cannot read the setup script " + payloadFile);
   }
   FScript = std::make_unique<TSetupScript>(LoadPayload(bytes));
+  FDialogServices.SetScript(FScript.get());
 }
 
 std::vector<std::pair<int, std::string>> TScriptHost::DialogsToPreload() const {
@@ -33,8 +36,9 @@ std::vector<std::pair<int, std::string>> TScriptHost::DialogsToPreload() const {
   return dialogs;
 }
 
-void TScriptHost::PrepareDialogHost(const std::string&) {
-  // The dialog runtime reads the support folder from the setup state; it needs no preparation.
+void TScriptHost::PrepareDialogHost(const std::string& supportFolder) {
+  // The dialog files are written in the author's code page, the payload's.
+  FRun.Dialogs.PrepareDialogHost(supportFolder, FScript ? FScript->Lists().FCodePage : std::string());
 }
 
 void TScriptHost::PreloadDialog(const std::string& key, const std::string& formFilePath) {
@@ -62,6 +66,9 @@ TScriptOutcome TScriptHost::RunScript(const std::string& databasePath) {
   return TScriptOutcome::Finished;
 }
 
-void TScriptHost::ReleaseScript() { FScript.reset(); }
+void TScriptHost::ReleaseScript() {
+  FDialogServices.SetScript(nullptr);
+  FScript.reset();
+}
 
 }  // namespace setup

@@ -12,10 +12,13 @@
 
 namespace setup {
 
+class TEngineDialogServices;
+
 class TScriptHost : public IBootstrapScript {
 public:
-  // `run` must outlive the host.
-  explicit TScriptHost(const TRunContext& run);
+  // `run` and `dialogServices` must outlive the host; the host tells the dialog services which
+  // script's translations the dialogs show.
+  TScriptHost(const TRunContext& run, TEngineDialogServices& dialogServices);
   ~TScriptHost() override;
 
   void LoadScript(const std::string& payloadFile) override;
@@ -27,6 +30,7 @@ public:
 
 private:
   const TRunContext& FRun;
+  TEngineDialogServices& FDialogServices;
   std::unique_ptr<TSetupScript> FScript;
 };
 

@@ -2,9 +2,9 @@
 
 // What the interpreter asks of the wizard dialog runtime: the author's dialogs, preloaded by the
 // bootstrap under their keys (the zero-based index of their Display Dialog command in decimal),
-// bound to the variables, shown modally or modelessly, and fed with progress. The Qt runtime and
-// the headless one (headless_dialog_runtime.h) implement it. Every call is made on the
-// user-interface thread.
+// bound to the variables, shown modally or modelessly, and fed with progress. The dialog runtime of
+// setup/dialogs (dialog_host.h) implements it over the Qt view or the headless transcript. Every
+// call is made on the user-interface thread.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +28,10 @@ struct TDialogDisplay {
 class IDialogRuntime {
 public:
   virtual ~IDialogRuntime() = default;
+
+  // Prepares the runtime for the dialogs of the support folder (which ends with "/") before the
+  // first load; text files without byte-order mark are in `codePage` (the payload's).
+  virtual void PrepareDialogHost(const std::string& supportFolder, const std::string& codePage) = 0;
 
   // Loads (or reloads) the dialog of "<path>" (a ".dfm" form description and its ".wdmf" rules)
   // under the key. Returns its window handle. Throws ESetupError when it cannot be loaded.

@@ -1,11 +1,16 @@
 #include "setup/interpreter/test_support.h"
 
 #include <cstdio>
+#include <filesystem>
 
+#include "setup/interpreter/command_call.h"
 #include "setup/interpreter/command_handlers.h"
-#include "setup/interpreter/headless_dialog_runtime.h"
+#include "setup/interpreter/number_text.h"
 #include "setup/platform/headless_user_interface.h"
 #include "setup/runtime/run_context.h"
+#include "setup/runtime/setup_error.h"
+#include "setup/runtime/setup_state.h"
+#include "setup/runtime/variable_manager.h"
 
 namespace setup::testing {
 
@@ -102,7 +107,7 @@ TRunResult TInterpreterHarness::Run(const std::vector<TCommandSpec>& commands,
 
 TRunResult TInterpreterHarness::RunLists(TScriptLists lists, const std::vector<std::string>& answers) {
   THeadlessUserInterface userInterface(answers, FOutput);
-  THeadlessDialogRuntime dialogs(userInterface, Variables, State);
+  TAnsweringDialogRuntime dialogs(userInterface, Variables, State);
   if (LoadDialogs) LoadDialogs(dialogs, lists);
   Script = std::make_unique<TSetupScript>(std::move(lists));
   const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs, *Installer};
@@ -113,7 +118,7 @@ void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
                                       const std::function<void(TInterpreterContext&)>& inspect,
                                       const std::vector<std::string>& headers) {
   THeadlessUserInterface userInterface({}, FOutput);
-  THeadlessDialogRuntime dialogs(userInterface, Variables, State);
+  TAnsweringDialogRuntime dialogs(userInterface, Variables, State);
   TScriptLists lists = BuildScriptLists(commands);
   lists.FCommandHeaders = headers;
   Script = std::make_unique<TSetupScript>(std::move(lists));
@@ -121,6 +126,86 @@ void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
   TInterpreterContext context(run, *Script, Cache);
   for (int index = 0; index < Script->CommandCount(); ++index) RunBuiltInCommand(context, index);
   inspect(context);
+}
+
+TAnsweringDialogRuntime::TAnsweringDialogRuntime(THeadlessUserInterface& userInterface,
+                                               TVariableManager& variables, const TSetupState& state)
+    : FUserInterface(userInterface), FVariables(variables), FState(state) {}
+
+std::uintptr_t TAnsweringDialogRuntime::LoadDialog(const std::string& key,
+                                                  const std::string& formFilePath) {
+  const std::string name = std::filesystem::path(formFilePath).stem().string();
+  const std::uintptr_t window = FNextWindow++;
+  FDialogs[UpperText(key)] = TDialog{name, window};
+  return window;
+}
+
+bool TAnsweringDialogRuntime::HasDialog(const std::string& key) const {
+  return FDialogs.count(UpperText(key)) > 0;
+}
+
+const TAnsweringDialogRuntime::TDialog& TAnsweringDialogRuntime::Find(const std::string& key) const {
+  const auto found = FDialogs.find(UpperText(key));
+  if (found == FDialogs.end()) throw ESetupError("Dialog not loaded: " + key);
+  return found->second;
+}
+
+void TAnsweringDialogRuntime::BindDialog(const std::string& key) { Find(key); }
+
+void TAnsweringDialogRuntime::UnbindDialog(const std::string&) {}
+
+TDialogDisplay TAnsweringDialogRuntime::ShowDialog(const std::string& key, bool modal) {
+  const TDialog& dialog = Find(key);
+  FVariables.SetVariable("DRAV_IsCancelled", "FALSE", "ShowDesign");
+  FCurrentKey = UpperText(key);
+  if (FState.Silent) return {DialogNext, std::string()};
+  if (!modal) {
+    FUserInterface.Note("[Dialog] " + dialog.Name + " (modeless)");
+    return {static_cast<std::int64_t>(dialog.Window), std::string()};
+  }
+  const std::string answer = FUserInterface.AskDialog(dialog.Name, "NEXT");
+  FCurrentKey.clear();
+  if (answer == "NEXT") return {DialogNext, std::string()};
+  if (answer == "BACK") return {DialogBack, std::string()};
+  if (answer == "CANCEL") {
+    FVariables.SetVariable("DRAV_IsCancelled", "TRUE", "ShowDesign");
+    return {DialogCancel, std::string()};
+  }
+  return {DialogCustom, answer};
+}
+
+void TAnsweringDialogRuntime::HideCurrentDialog() { FCurrentKey.clear(); }
+
+void TAnsweringDialogRuntime::HideWindow(std::uintptr_t) {}
+
+void TAnsweringDialogRuntime::RestoreWindow(std::uintptr_t) {}
+
+bool TAnsweringDialogRuntime::UpdateProgressDisplay(const std::string& text, bool publishCancel,
+                                                   std::int64_t minimum, std::int64_t maximum,
+                                                   std::int64_t position) {
+  const bool cancel = TextToBool(FVariables.GetValue("DRAV_IsCancelled"));
+  if (publishCancel) FVariables.SetVariable("DRAV_thCancelled", BoolToText(cancel), "ShowDesign");
+  if (FState.Silent) return cancel;
+  std::string shown = text;
+  if (text == "$DRAV$") {
+    shown = FVariables.GetValue("DRAV_thProgressText");
+    position = TryTextToInt64(FVariables.GetValue("DRAV_thProgress")).value_or(0);
+    maximum = TryTextToInt64(FVariables.GetValue("DRAV_thMax")).value_or(100);
+    minimum = TryTextToInt64(FVariables.GetValue("DRAV_thMin")).value_or(0);
+  }
+  const std::int64_t range = maximum - minimum;
+  const std::int64_t percent = range > 0 ? (position - minimum) * 100 / range : 0;
+  const std::string line = "[Progress] " + shown + " (" + std::to_string(percent) + "%)";
+  if (!FCurrentKey.empty() && line != FLastProgressLine) {
+    FLastProgressLine = line;
+    FUserInterface.Note(line);
+  }
+  return cancel;
+}
+
+void TAnsweringDialogRuntime::ReleaseDialogs() {
+  FDialogs.clear();
+  FCurrentKey.clear();
 }
 
 }  // namespace setup::testing

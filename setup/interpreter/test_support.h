@@ -7,14 +7,17 @@
 // message pump and a fake engine cache.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "setup/installer/fake_installer_service.h"
+#include "setup/interpreter/dialog_runtime.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/script_interpreter.h"
+#include "setup/platform/headless_user_interface.h"
 #include "setup/runtime/engine_cache.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
@@ -23,6 +26,47 @@
 #include "setup/testing/test_environment.h"
 
 namespace setup::testing {
+
+// The interpreter's view of the dialogs without any dialog files: a dialog is announced on the
+// headless user interface by name ("[Dialog] Welcome") and answered from its answers ("NEXT",
+// "BACK", "CANCEL" or any control name; NEXT when they are used up). Modeless dialogs get a window
+// number; progress is written when its text or percentage changes.
+class TAnsweringDialogRuntime : public IDialogRuntime {
+public:
+  // All three must outlive the object.
+  TAnsweringDialogRuntime(THeadlessUserInterface& userInterface, TVariableManager& variables,
+                         const TSetupState& state);
+
+  void PrepareDialogHost(const std::string&, const std::string&) override {}
+  std::uintptr_t LoadDialog(const std::string& key, const std::string& formFilePath) override;
+  bool HasDialog(const std::string& key) const override;
+  void BindDialog(const std::string& key) override;
+  void UnbindDialog(const std::string& key) override;
+  TDialogDisplay ShowDialog(const std::string& key, bool modal) override;
+  void HideCurrentDialog() override;
+  void HideWindow(std::uintptr_t window) override;
+  void RestoreWindow(std::uintptr_t window) override;
+  void SetDrawingFrozen(std::uintptr_t, bool) override {}
+  bool UpdateProgressDisplay(const std::string& text, bool publishCancel, std::int64_t minimum,
+                             std::int64_t maximum, std::int64_t position) override;
+  void ReleaseDialogs() override;
+
+private:
+  struct TDialog {
+    std::string Name;        // form file name without folder and extension
+    std::uintptr_t Window;   // a number unique in this runtime
+  };
+  const TDialog& Find(const std::string& key) const;
+
+  THeadlessUserInterface& FUserInterface;
+  TVariableManager& FVariables;
+  const TSetupState& FState;
+  std::map<std::string, TDialog> FDialogs;
+  std::string FCurrentKey;
+  std::uintptr_t FNextWindow = 1000;
+  std::string FLastProgressLine;
+};
+
 
 // One command of a test script.
 struct TCommandSpec {

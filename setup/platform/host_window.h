@@ -39,6 +39,8 @@ public:
 
   // Called when the user clicks or double-clicks the notification-area icon.
   virtual void SetTrayActivated(std::function<void()> activated) = 0;
+  // Whether the notification-area icon is shown (a minimised dialog then hides there).
+  virtual bool TrayIconVisible() const { return false; }
 };
 
 // A host window for runs without a desktop: nothing is shown and no timer ever fires.

@@ -14,6 +14,7 @@ namespace setup::testing {
 
 class TRecordingDialogRuntime : public IDialogRuntime {
 public:
+  void PrepareDialogHost(const std::string&, const std::string&) override {}
   std::uintptr_t LoadDialog(const std::string& key, const std::string& formFilePath) override;
   bool HasDialog(const std::string& key) const override { return FDialogs.count(key) > 0; }
   void BindDialog(const std::string& key) override { Events.push_back("bind " + key); }

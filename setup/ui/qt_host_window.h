@@ -33,7 +33,7 @@ public:
   void StopBalloonTimer() override;
   void SetTrayActivated(std::function<void()> activated) override { FActivated = std::move(activated); }
 
-  bool TrayIconVisible() const;
+  bool TrayIconVisible() const override;
   TTaskbarState TaskbarState() const { return FTaskbarState; }
   bool TaskbarOverlay() const { return FOverlay; }
   bool BalloonTimerActive() const { return FBalloonTimer.isActive(); }

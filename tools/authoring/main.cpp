@@ -6,19 +6,23 @@
 
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/command_reference.h"
+#include "tools/authoring/dialog_preview.h"
 #include "tools/authoring/package_builder.h"
 
 namespace {
 
 const char* const Usage =
     "Usage: scrivetsetup-build [options] PROJECT-FILE\n"
-    "Compiles a setup project into a package folder.\n"
+    "       scrivetsetup-build --preview DIALOG.dfm --output FILE.png [PROJECT-FILE]\n"
+    "Compiles a setup project into a package folder, or draws one dialog of it into a picture.\n"
     "  --engine PATH    the engine executable (default: scrivetsetup beside this program)\n"
     "  --library PATH   the archive library (default: wdm.lib beside the engine)\n"
     "  --output FOLDER  the package folder (default: package/ beside the project file)\n"
     "  --force          replace the package in a folder that is not empty\n"
     "  --patch-from OLD_PROJECT\n"
     "                   also write <base>.msp: the files and actions added or changed since OLD_PROJECT\n"
+    "  --preview DIALOG.dfm  draw the dialog (with its rule file) as the setup shows it into the\n"
+    "                   PNG file named by --output; the project, when given, supplies TITLE and VERSION\n"
     "  --command-reference  print the reference of every command (Markdown) and stop\n"
     "  --help           show this text\n";
 
@@ -27,6 +31,7 @@ const char* const Usage =
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   setup::authoring::TBuildOptions options;
+  std::string preview;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     auto value = [&](std::string& target) {
@@ -42,6 +47,8 @@ int main(int argc, char** argv) {
     } else if (argument == "--command-reference") {
       std::cout << setup::authoring::CommandReference();
       return 0;
+    } else if (argument == "--preview") {
+      value(preview);
     } else if (argument == "--engine") {
       value(options.FEngine);
     } else if (argument == "--library") {
@@ -62,12 +69,20 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!preview.empty()) {
+    if (options.FOutputFolder.empty()) {
+      std::cerr << "scrivetsetup-build: --preview needs --output FILE.png\n" << Usage;
+      return 2;
+    }
+    return setup::authoring::PreviewDialog({preview, options.FOutputFolder, options.FProjectFile});
+  }
   if (options.FProjectFile.empty()) {
     std::cerr << Usage;
     return 2;
   }
   try {
     const setup::authoring::TBuildReport report = setup::authoring::BuildPackage(options);
+    for (const std::string& warning : report.FWarnings) std::cerr << "scrivetsetup-build: warning: " << warning << "\n";
     std::cout << "Built " << report.FExecutable << " (" << report.FCommandCount << " commands, revision "
               << report.FRevisionCode << ")\n";
     return 0;

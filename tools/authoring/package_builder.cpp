@@ -4,6 +4,7 @@
 
 #include "setup/script/command_schema.h"
 #include "tools/authoring/authoring_error.h"
+#include "tools/authoring/dialog_checks.h"
 #include "tools/authoring/fresh_identity.h"
 #include "tools/authoring/install_database.h"
 #include "tools/authoring/package_files.h"
@@ -83,6 +84,8 @@ TBuildReport BuildPackage(const TBuildOptions& options) {
   const TCompiledProject compiled = CompileProject(options.FProjectFile, identities);
   const TSetupProject& project = compiled.Project;
   const TScriptLists& lists = compiled.Lists;
+  std::vector<std::string> warnings =
+      CheckDialogs(compiled.Commands, project, fs::path(project.Resolve(project.FScript)).filename().string());
   TCompiledProject old;
   if (!options.FPatchFrom.empty()) {
     old = CompileProject(options.FPatchFrom, identities);
@@ -131,6 +134,7 @@ TBuildReport BuildPackage(const TBuildOptions& options) {
   WriteMarkerFiles(out + "data", compiled.Deferred, lists.FRevisionCode);
   report.FCommandCount = lists.CommandCount();
   report.FRevisionCode = lists.FRevisionCode;
+  report.FWarnings = std::move(warnings);
   return report;
 }
 

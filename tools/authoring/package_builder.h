@@ -3,6 +3,7 @@
 // The authoring command's work: reads a setup project and writes its package folder.
 
 #include <string>
+#include <vector>
 
 namespace setup::authoring {
 
@@ -20,9 +21,11 @@ struct TBuildReport {
   std::string FExecutable;    // the engine with its payload
   int FCommandCount = 0;
   std::string FRevisionCode;
+  std::vector<std::string> FWarnings;  // "<file>:<line>: <problem>" of what builds but may not work
 };
 
-// Writes into the output folder: "<base>" (the engine with the payload appended after its ELF
+// Checks the project, the script and every dialog it displays (description and rule file, with
+// the engine's own reading of them), then writes into the output folder: "<base>" (the engine with the payload appended after its ELF
 // image), "wdm.lib" (with the language file appended when the project names one), "<base>.res"
 // (zip of the support folder), "<base>.msi" (the installation database), with FPatchFrom
 // "<base>.msp" (what changed since that project) and "data/" (a copy of the project's data folder
