@@ -118,17 +118,11 @@ TApplyOutcome RunDriver(TCommandCall& call, TApplyKind kind, const std::string& 
   TSetupState& state = call.State();
   IEngineCache& cache = context.Cache;
 
-  TInstallerDriverServices services{call.Environment(),       variables,           call.Log(),
-                                    call.Run().UserInterface, call.Run().Installer, context.Preparation};
-  services.Pump = &call.Run().Pump;
-  services.TempFolder = state.TempFolder;
-  services.RevisionCode = cache.Product().RevisionCode;
-  services.PlatformSetting = cache.Platform();
-  services.CacheRoot = [&cache](bool allUsers) { return cache.CacheRoot(allUsers); };
-  services.SetTaskbarMode = [&context](bool override, bool error) {
+  TInstallerDriverHooks hooks;
+  hooks.SetTaskbarMode = [&context](bool override, bool error) {
     context.Taskbar.SetTaskbarProgressMode(override, error);
   };
-  services.EachTurn = [&call] { call.Run().Dialogs.UpdateProgressDisplay("$DRAV$", true, 0, 0, 0); };
+  hooks.EachTurn = [&call] { call.Run().Dialogs.UpdateProgressDisplay("$DRAV$", true, 0, 0, 0); };
 
   TApplyRequest request;
   request.Patch = kind == TApplyKind::Patch;
@@ -143,7 +137,7 @@ TApplyOutcome RunDriver(TCommandCall& call, TApplyKind kind, const std::string& 
   request.PatchSource = state.DataFolder;
   request.Owner = context.ModelessWindow;
 
-  TInstallerDriver driver(std::move(services));
+  TInstallerDriver driver(call.Run(), cache, context.Preparation, std::move(hooks));
   const bool renewing = context.Preparation.NewInstance() && !context.Preparation.Renewed();
   TApplyOutcome outcome = driver.ApplyChanges(request, dialogFile);
   if (renewing && context.Preparation.Renewed()) context.PreparedDatabase = request.Database;

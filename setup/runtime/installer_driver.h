@@ -15,12 +15,9 @@
 
 namespace setup {
 
-class IEnvironment;
-class IMessagePump;
-class IUserInterface;
+class IEngineCache;
 class TPackagePreparation;
-class TSetupLog;
-class TVariableManager;
+struct TRunContext;
 
 // What the apply command asks for; set on the user-interface thread before the worker starts.
 struct TApplyRequest {
@@ -44,32 +41,19 @@ struct TApplyOutcome {
   std::string ErrorText;
 };
 
-// Everything the driver uses; every reference must outlive the driver. The variable store is
-// written by the worker while the user-interface thread reads it: it must lock its reads.
-struct TInstallerDriverServices {
-  IEnvironment& Environment;
-  TVariableManager& Variables;
-  TSetupLog& Log;
-  IUserInterface& UserInterface;
-  installer::IInstallerService& Service;
-  TPackagePreparation& Preparation;
-  // The window messages of the waiting user-interface thread; null: the wait blocks on the worker.
-  IMessagePump* Pump = nullptr;
-  std::string TempFolder;       // with a trailing "/"
-  std::string RevisionCode;     // for a new instance's database
-  std::string PlatformSetting;  // "Win32", "ia64", "x64"
-  // The engine cache root for all users or this user, with a trailing "/".
-  std::function<std::string(bool allUsers)> CacheRoot;
+// What the apply command adds to the run for one driver: the window layer's taskbar, shortcut pins
+// and progress display, and the pause of the busy retry.
+struct TInstallerDriverHooks {
   // The taskbar's error (error true) or paused state while a box is open; (false, false) restores.
   std::function<void(bool override, bool error)> SetTaskbarMode;
   // Pins of the shortcuts: `newPins` false re-applies the old pin list (removing them before the
   // call), true applies the new list. Runs on the user-interface thread.
   std::function<void(bool newPins)> PinStep;
-  // How long the busy retry waits between calls, 3,141 ms.
-  std::uint64_t BusyRetryMilliseconds = 3141;
   // Called on the user-interface thread at every turn of the wait (the progress display, which
   // publishes a cancel request in DRAV_thCancelled).
   std::function<void()> EachTurn;
+  // How long the busy retry waits between calls, 3,141 ms.
+  std::uint64_t BusyRetryMilliseconds = 3141;
 };
 
 // The 202 names (199 ignoring letter case) that are never written to the property file.
@@ -77,7 +61,14 @@ bool IsReservedPropertyName(const std::string& name);
 
 class TInstallerDriver {
 public:
-  explicit TInstallerDriver(TInstallerDriverServices services);
+  // The driver works on the run's environment, state (its temporary folder), variables, setup log,
+  // user interface, message pump and installer service, and on the engine cache's product,
+  // platform and cache root. `run`, `cache` and `preparation` must outlive the driver. The worker
+  // writes the variable store while the user-interface thread reads it: the store must lock its
+  // reads. The worker reads the engine cache while the user-interface thread waits and leaves it
+  // alone.
+  TInstallerDriver(const TRunContext& run, IEngineCache& cache, TPackagePreparation& preparation,
+                   TInstallerDriverHooks hooks = {});
 
   // Runs the driver's worker and waits for it on the user-interface thread. `dialogFile` is the
   // progress dialog's file. The current folder is not changed to its folder: the process's current
@@ -103,7 +94,10 @@ private:
   std::string Masked(const std::string& text) const;
   bool Cancelled() const;
 
-  TInstallerDriverServices FServices;
+  const TRunContext& FRun;
+  IEngineCache& FCache;
+  TPackagePreparation& FPreparation;
+  TInstallerDriverHooks FHooks;
   // State of one ApplyChanges; written by the worker, read by the user-interface thread after the
   // worker finished.
   bool FSilent = false;

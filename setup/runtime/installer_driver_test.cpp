@@ -5,12 +5,19 @@
 
 #include "setup/installer/fake_installer_service.h"
 #include "setup/installer/result_codes.h"
+#include "setup/platform/host_window.h"
+#include "setup/platform/message_pump.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/comma_text.h"
+#include "setup/runtime/engine_cache.h"
+#include "setup/runtime/installed_products.h"
 #include "setup/runtime/package_database.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_log.h"
+#include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/fake_dialog_runtime.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/test_environment.h"
 
@@ -33,19 +40,21 @@ public:
 };
 
 const char* const Product = "{6F0D3E2A-5B1C-4D7E-8F90-A1B2C3D4E5F6}";
+const char* const Revision = "{88888888-8888-4888-8888-888888888888}";
+
+class TNoProducts : public IInstalledProducts {
+public:
+  int QueryProductState(const std::string&) override { return kInstallStateUnknown; }
+  std::optional<std::string> ProductInfo(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+};
 
 class InstallerDriverTest : public ::testing::Test {
 protected:
-  InstallerDriverTest()
-      : Log(Environment),
-        Driver(TInstallerDriverServices{
-            Environment, Variables, Log, UserInterface, Service, Preparation, nullptr,
-            Environment.Path("tmp/"), "{88888888-8888-4888-8888-888888888888}", "Win32",
-            [this](bool) { return Environment.Path("cache/"); },
-            [this](bool override, bool error) {
-              Taskbar.push_back(!override ? "restore" : error ? "error" : "paused");
-            },
-            nullptr, 1}) {
+  InstallerDriverTest() {
+    State.TempFolder = Environment.Path("tmp/");
+    Variables.SetValue("OVERRIDECACHE", Environment.Path("cache/"));
     Request.Database = Environment.Path("support/setup.msi");
     Request.ProductCode = Product;
     Request.InstallLocation = "/opt/Demo App";
@@ -55,14 +64,27 @@ protected:
   std::string Variable(const std::string& name) { return Variables.GetValue(name); }
 
   setup::testing::TTestEnvironment Environment;
+  TSetupState State;
   // The worker writes while the test's thread reads: the store locks its reads, as the process's does.
   TVariableManager Variables{true};
-  TSetupLog Log;
+  TSetupLog Log{Environment};
   TAnsweringUserInterface UserInterface;
+  TNullHostWindow HostWindow;
+  TNullMessagePump Pump;
+  setup::testing::TRecordingDialogRuntime Dialogs;
   installer::TFakeInstallerService Service;
+  const TRunContext Run{Environment, State, Variables, Log, UserInterface, HostWindow, Pump, Dialogs, Service};
+  TNoProducts Products;
+  TEngineCache Cache{Run, Products, TCachedProduct{Product, Revision, "Demo", 0, {}, "", ""}};
   TPackagePreparation Preparation;
   std::vector<std::string> Taskbar;
-  TInstallerDriver Driver;
+  TInstallerDriver Driver{Run, Cache, Preparation,
+                          TInstallerDriverHooks{[this](bool override, bool error) {
+                                                  Taskbar.push_back(!override ? "restore"
+                                                                    : error   ? "error"
+                                                                              : "paused");
+                                                },
+                                                nullptr, nullptr, 1}};
   TApplyRequest Request;
 };
 
@@ -118,7 +140,7 @@ TEST_F(InstallerDriverTest, CommandLinesForEachOperation) {
   EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 46),
             "REINSTALL=ALL REINSTALLMODE=vomus ALLUSERS=1 D");
   ASSERT_TRUE(
-      Environment.CreateFolders(Environment.Path("cache/{88888888-8888-4888-8888-888888888888}/__ad")).Ok());
+      Environment.CreateFolders(Environment.Path("cache/") + Revision + "/__ad").Ok());
   EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 40),
             "ADDLOCAL=ALL ADVERTISE=\"\" ALLUSERS=1 DIS");
   Request.Install = false;
