@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
+#include <cstdio>
 #include <set>
 
 #include "setup/installer/background_hasher.h"
@@ -97,19 +97,15 @@ public:
 
 private:
   std::string Now() {
-    const std::time_t now = static_cast<std::time_t>(FEnvironment.CurrentTime());
-    std::tm local{};
-    localtime_r(&now, &local);
+    const TLocalTime now = FEnvironment.LocalTime(FEnvironment.CurrentTime());
     char text[32];
-    std::strftime(text, sizeof(text), "%H:%M:%S", &local);
+    std::snprintf(text, sizeof(text), "%02d:%02d:%02d", now.Hour, now.Minute, now.Second);
     return text;
   }
   std::string Today() {
-    const std::time_t now = static_cast<std::time_t>(FEnvironment.CurrentTime());
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof(text), "%Y%m%d", &local);
+    const TLocalTime now = FEnvironment.LocalTime(FEnvironment.CurrentTime());
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d%02d%02d", now.Year, now.Month, now.Day);
     return text;
   }
   void ActionStart(const std::string& name, const std::string& description) {
@@ -261,7 +257,7 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
   }
 
   TPackage package;
-  if (TStatus status = ReadPackage(packagePath, package); !status.Ok()) {
+  if (TStatus status = ReadPackage(FEnvironment, packagePath, package); !status.Ok()) {
     Log(status.Message());
     if (FPatch) return kResultPatchOpenFailed;
     return status.Code() == TStatusCode::NotFound ? kResultPackageOpenFailed : kResultPackageInvalid;

@@ -43,7 +43,7 @@ public:
   std::vector<std::string> Asked;
 };
 
-// Free space as the test says; everything else forwarded.
+// Free space and the local time as the test says; everything else forwarded.
 class TSpaceEnvironment : public TEnvironmentWrapper {
 public:
   using TEnvironmentWrapper::TEnvironmentWrapper;
@@ -51,7 +51,12 @@ public:
     if (Free) return Free;
     return TEnvironmentWrapper::FreeSpace(path);
   }
+  TLocalTime LocalTime(std::int64_t seconds) override {
+    if (Clock) return *Clock;
+    return TEnvironmentWrapper::LocalTime(seconds);
+  }
   std::optional<std::uint64_t> Free;
+  std::optional<TLocalTime> Clock;
 };
 
 class ServiceTest : public ::testing::Test {
@@ -126,6 +131,9 @@ protected:
 };
 
 TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
+  TSpaceEnvironment machine(Environment);
+  machine.Clock = TLocalTime{2026, 3, 4, 9, 5, 7};
+  UseService(machine);
   ASSERT_EQ(Install(), kResultSuccess);
   EXPECT_EQ(FolderSnapshot(Target),
             (TFolder{{"app.sh", "file 493 #!/bin/sh\necho app\n"},
@@ -139,6 +147,7 @@ TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
   EXPECT_EQ(Record("VersionString"), "1.0.0");
   EXPECT_EQ(Record("InstallLocation"), Target);
   EXPECT_EQ(Record("InstallSource"), Data);
+  EXPECT_EQ(Record("InstallDate"), "20260304");
   EXPECT_EQ(Service->Products(), std::vector<std::string>{kFixtureProduct});
 
   const TManifest manifest = Manifest();
@@ -160,8 +169,10 @@ TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
   EXPECT_EQ(progress.Position, progress.Total);
   EXPECT_EQ(Messages.TextsOf(TMessageKind::Progress).front(), ProgressText(0, progress.Total, 0, 1));
   std::vector<std::string> actions;
-  for (const std::string& text : Messages.TextsOf(TMessageKind::ActionStart))
+  for (const std::string& text : Messages.TextsOf(TMessageKind::ActionStart)) {
+    EXPECT_EQ(text.substr(0, 17), "Action 09:05:07: ");
     actions.push_back(text.substr(text.find(". ") + 2));
+  }
   EXPECT_EQ(actions,
             (std::vector<std::string>{"Validating install", "Copying new files", "Registering product"}));
   EXPECT_EQ(Messages.TextsOf(TMessageKind::ActionData)[1],

@@ -32,6 +32,10 @@
 
 struct sqlite3;
 
+namespace setup {
+class IEnvironment;
+}
+
 namespace setup::installer {
 
 inline constexpr int kSummaryTemplate = 7;
@@ -82,8 +86,9 @@ bool CreatePackageTables(sqlite3* database, std::string& error);
 
 class TPackageWriter {
 public:
-  // Creates the database at `path`, replacing any file there.
-  static TStatus Create(const std::string& path, std::unique_ptr<TPackageWriter>& writer);
+  // Creates the database at `path`, replacing any file there (removed through `environment`).
+  static TStatus Create(IEnvironment& environment, const std::string& path,
+                        std::unique_ptr<TPackageWriter>& writer);
   // Opens an existing package to add or replace rows.
   static TStatus Open(const std::string& path, std::unique_ptr<TPackageWriter>& writer);
   ~TPackageWriter();

@@ -53,6 +53,16 @@ struct TFolderEntry {
   TFileKind Kind = TFileKind::Other;
 };
 
+// A moment as the machine's clock shows it in its time zone.
+struct TLocalTime {
+  int Year = 1970;
+  int Month = 1;  // 1 to 12
+  int Day = 1;    // 1 to 31
+  int Hour = 0;
+  int Minute = 0;
+  int Second = 0;
+};
+
 // A program to run: no shell is involved, the arguments reach it as they are.
 struct TProcessRequest {
   // The program first; a name without "/" is looked up in PATH.
@@ -173,6 +183,8 @@ public:
   virtual std::uint64_t TickCount() = 0;
   // Seconds since 1970-01-01 UTC.
   virtual std::int64_t CurrentTime() = 0;
+  // The date and time in the machine's time zone of `seconds` since 1970-01-01 UTC.
+  virtual TLocalTime LocalTime(std::int64_t seconds) = 0;
 
   // Environment variables: nothing when `name` is not set.
   virtual std::optional<std::string> Variable(const std::string& name) = 0;
@@ -234,6 +246,7 @@ public:
   void RestrictToFirstProcessor() override;
   std::uint64_t TickCount() override;
   std::int64_t CurrentTime() override;
+  TLocalTime LocalTime(std::int64_t seconds) override;
   std::optional<std::string> Variable(const std::string& name) override;
   TStatus SetVariable(const std::string& name, const std::string& value) override;
   std::vector<std::string> Variables() override;
