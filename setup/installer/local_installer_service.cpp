@@ -407,7 +407,6 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
       value("InstallLocation", location);
       value("InstallSource",
             FProperties.Get("SourceDir").empty() ? FProperties.Get("SRCDIR") : FProperties.Get("SourceDir"));
-      value("LocalPackage", packagePath);
       value("InstallDate", Today());
     }
     value("Manifest", manifestPath);

@@ -148,6 +148,8 @@ TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
   EXPECT_EQ(Record("InstallLocation"), Target);
   EXPECT_EQ(Record("InstallSource"), Data);
   EXPECT_EQ(Record("InstallDate"), "20260304");
+  // The package given is a temporary copy: the record must not point at it.
+  EXPECT_EQ(Record("LocalPackage"), "<none>");
   EXPECT_EQ(Service->Products(), std::vector<std::string>{kFixtureProduct});
 
   const TManifest manifest = Manifest();
