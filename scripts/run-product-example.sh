@@ -27,6 +27,13 @@ export XDG_CONFIG_HOME="$work/home/.config" SCRIVET_REGISTRY_DIR="$work/registry
 export SCRIVET_COMMON_DATA_DIR="$work/common" SCRIVET_PROGRAM_FILES_DIR="$work/programs"
 export SCRIVET_INSTALLER_DIR="$work/installer"
 unset DISPLAY WAYLAND_DISPLAY
+# root installs for all users (machine hive, common engine cache), anyone else for themselves.
+if [ "$(id -u)" = 0 ]; then
+  hive=HKLM cache="$work/common"
+else
+  hive=HKCU cache="$XDG_DATA_HOME"
+fi
+mkdir -p "$cache"
 
 # The files below a folder, with their sizes; "(none)" when there are none.
 files() {
@@ -43,15 +50,15 @@ report() {
   local log=$1
   echo "-- Product folder: $target"
   files "$target"
-  echo "-- Engine cache: $work/common"
-  files "$work/common"
+  echo "-- Engine cache: $cache"
+  files "$cache"
   echo "-- Installer records: $work/installer"
   files "$work/installer"
   echo "-- Registry keys"
   local found=0
-  for key in 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall' \
-             'HKLM\SOFTWARE\Brenholt\Wendmoor\Ident.Cache' \
-             'HKLM\SOFTWARE\ScrivetSetup\Installer\Products'; do
+  for key in "$hive\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall" \
+             "$hive\SOFTWARE\Brenholt\Wendmoor\Ident.Cache" \
+             "$hive\SOFTWARE\ScrivetSetup\Installer\Products"; do
     if "$bin/scrivetsetup-reg" query "$key" >/dev/null 2>&1; then
       "$bin/scrivetsetup-reg" query "$key" /s | grep -v '^$' | sed 's/^/  /'
       found=1
@@ -91,7 +98,7 @@ report "$work/repair.log"
 
 echo
 echo "== Remove with the registered uninstall command"
-uninstall=$("$bin/scrivetsetup-reg" query 'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Scrivet Notes' \
+uninstall=$("$bin/scrivetsetup-reg" query "$hive\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\Scrivet Notes" \
   /v UninstallString | sed -n 's/^ *UninstallString *REG_SZ *//p')
 echo "$uninstall"
 engine=${uninstall#\"}
@@ -102,10 +109,10 @@ report "$work/remove.log"
 echo
 echo "== Listed as installed afterwards"
 "$bin/scrivetsetup-reg" installed
-left=$(find "$work/programs" "$work/common" "$work/tmp" -mindepth 1 | wc -l)
+left=$(find "$work/programs" "$cache" "$work/tmp" -mindepth 1 | wc -l)
 if [ "$left" != 0 ]; then
   echo "run-product-example.sh: the removal left files behind:" >&2
-  find "$work/programs" "$work/common" "$work/tmp" -mindepth 1 >&2
+  find "$work/programs" "$cache" "$work/tmp" -mindepth 1 >&2
   exit 1
 fi
 echo "Nothing is left in the product folder, the engine cache or the temporary folder."

@@ -177,6 +177,7 @@ TApplyOutcome TInstallerDriver::ApplyChanges(const TApplyRequest& request, const
   TVariableManager& variables = FRun.Variables;
   variables.SetValue("DRAV_thFinished", "FALSE");
   variables.SetValue("DRAV_thCancelled", "FALSE");
+  FOwner = request.Owner;
   FError = false;
   FReboot = false;
   FErrorText.clear();
@@ -428,6 +429,7 @@ int TInstallerDriver::ShowBox(const std::string& text, int icon, std::uint32_t f
   box.Icon = static_cast<TMessageIcon>(icon);
   box.Buttons = ButtonsOf(flags);
   box.DefaultButton = static_cast<int>((flags >> 8) & 0xF);
+  box.Owner = FOwner;
   std::string answer;
   RunOnUserInterfaceThread([&] { answer = FRun.UserInterface.ShowMessageBox(box); });
   return AnswerNumber(answer);

@@ -102,6 +102,7 @@ private:
   // worker finished.
   bool FSilent = false;
   std::string FCaption;
+  std::uintptr_t FOwner = 0;
   bool FError = false;
   bool FReboot = false;
   std::string FErrorText;

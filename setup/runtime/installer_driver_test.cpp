@@ -201,6 +201,7 @@ TEST_F(InstallerDriverTest, ABusyServiceIsCalledAgainWithTheDots) {
 TEST_F(InstallerDriverTest, MessagesBecomeProgressAndBoxes) {
   Variables.SetValue("SILENT", "FALSE");
   Request.Variables = CommaTextOf({"TITLE", "Demo Setup"});
+  Request.Owner = 77;
   UserInterface.Answer = "RETRY";
   Service.SetMessages({
       {MessageType(TMessageKind::Progress), "1: 0 2: 1000 3: 0 4: 1"},
@@ -225,6 +226,7 @@ TEST_F(InstallerDriverTest, MessagesBecomeProgressAndBoxes) {
   EXPECT_EQ(UserInterface.Boxes[0].Caption, "Demo Setup");
   EXPECT_EQ(UserInterface.Boxes[0].Buttons, TMessageButtons::RetryCancel);
   EXPECT_EQ(UserInterface.Boxes[0].Icon, TMessageIcon::Error);
+  EXPECT_EQ(UserInterface.Boxes[0].Owner, 77u);
   EXPECT_EQ(Taskbar, (std::vector<std::string>{"error", "restore"}));
 
   // Silent: no boxes, the answers without them; a cancel request answers 2.
