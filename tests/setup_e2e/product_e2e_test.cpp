@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <thread>
 
 #include "setup/testing/file_helpers.h"
@@ -78,6 +79,11 @@ std::vector<std::string> FilesBelow(const fs::path& folder) {
   return names;
 }
 
+// Root installs the product for all users (the machine's hive, the common engine cache), anyone
+// else for themselves.
+bool Root() { return ::geteuid() == 0; }
+std::string Hive() { return Root() ? "HKLM" : "HKCU"; }
+
 struct TRun {
   int ExitCode = -1;
   std::string Output;
@@ -92,7 +98,7 @@ protected:
   }
 
   fs::path Target() const { return FRoot / "programs" / "App"; }
-  fs::path Cache() const { return FRoot / "common" / kRevision1; }
+  fs::path Cache() const { return FRoot / (Root() ? "common" : "home/.local/share") / kRevision1; }
   fs::path Out(const std::string& name) const { return FRoot / "out" / name; }
   fs::path Lock() const { return FRoot / "installer" / "install.lock"; }
 
@@ -199,7 +205,7 @@ protected:
   // The uninstall command the engine cache registered, split into the engine and its arguments.
   std::string UninstallString() const {
     const std::string output =
-        Reg({"query", "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\E2E App", "/v",
+        Reg({"query", Hive() + "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\E2E App", "/v",
              "UninstallString"});
     const std::size_t quote = output.find('"');
     return quote == std::string::npos ? std::string() : output.substr(quote, output.find('\n', quote) - quote);
@@ -211,12 +217,7 @@ protected:
 
 const std::vector<std::string> kAllFiles = {"app.sh", "docs/faq.txt", "docs/guide.txt", "lib/core.txt"};
 
-// Every test here runs as root or as a user: the product goes where ALLUSERS puts it, and the
-// checks below name the machine's keys, so they need root.
-bool Root() { return ::geteuid() == 0; }
-
 TEST_F(ProductTest, InstallListRepairPatchAndRemove) {
-  if (!Root()) GTEST_SKIP() << "the product is installed for all users";
   const fs::path v1 = Build("v1", kRevision1, "#!/bin/sh\necho first\n");
 
   // Install.
@@ -235,7 +236,9 @@ TEST_F(ProductTest, InstallListRepairPatchAndRemove) {
 
   // Listed as installed, with the command that removes it.
   const std::string listed = Reg({"installed"});
-  EXPECT_TRUE(Contains(listed, "E2E App 2.5.0 (all users)\n    Product code:  " + kProductCode + "\n")) << listed;
+  EXPECT_TRUE(Contains(listed, std::string("E2E App 2.5.0 ") + (Root() ? "(all users)" : "(this user)") +
+                                   "\n    Product code:  " + kProductCode + "\n"))
+      << listed;
   const std::string uninstall = "\"" + (Cache() / "demo").string() + "\" REMOVE=TRUE MODIFY=FALSE";
   EXPECT_TRUE(Contains(listed, "Uninstall:     " + uninstall)) << listed;
   EXPECT_EQ(UninstallString(), uninstall);
@@ -259,7 +262,7 @@ TEST_F(ProductTest, InstallListRepairPatchAndRemove) {
   EXPECT_EQ(ReadAll(Target() / "app.sh"), "#!/bin/sh\necho second\n") << ReadAll(Out("patch.log"));
   // The product record and the manifest name the applied patch by its code.
   const std::string record =
-      Reg({"query", "HKLM\\SOFTWARE\\ScrivetSetup\\Installer\\Products\\" + kProductCode, "/v", "Patches"});
+      Reg({"query", Hive() + "\\SOFTWARE\\ScrivetSetup\\Installer\\Products\\" + kProductCode, "/v", "Patches"});
   const std::size_t code = record.find("REG_MULTI_SZ    {");
   ASSERT_NE(code, std::string::npos) << record;
   const std::string patchCode = record.substr(code + 16, 38);
@@ -277,12 +280,11 @@ TEST_F(ProductTest, InstallListRepairPatchAndRemove) {
   EXPECT_EQ(setup::testing::FolderNames((FRoot / "installer").string()), std::vector<std::string>{"install.lock"});
   EXPECT_EQ(setup::testing::FolderNames((FRoot / "tmp").string()), std::vector<std::string>{});
   EXPECT_EQ(Reg({"installed"}), "No products are installed.\n");
-  for (const char* key : {"HKLM\\SOFTWARE\\Microsoft", "HKLM\\SOFTWARE\\Brenholt", "HKLM\\SOFTWARE\\ScrivetSetup"})
-    EXPECT_FALSE(KeyExists(key)) << key;
+  for (const char* key : {"\\SOFTWARE\\Microsoft", "\\SOFTWARE\\Brenholt", "\\SOFTWARE\\ScrivetSetup"})
+    EXPECT_FALSE(KeyExists(Hive() + key)) << key;
 }
 
 TEST_F(ProductTest, SaveDataKeepsTheEngineCacheOfARemovedProduct) {
-  if (!Root()) GTEST_SKIP() << "the product is installed for all users";
   const fs::path v1 = Build("v1", kRevision1, "app\n");
   ASSERT_EQ(Setup(v1 / "demo", {"TARGETDIR=" + Target().string()}, "install.log").ExitCode, 0);
   TRun remove = Setup(Cache() / "demo", {"REMOVE=TRUE", "MODIFY=FALSE", "SAVEDATA=TRUE"}, "remove.log");
@@ -295,7 +297,6 @@ TEST_F(ProductTest, SaveDataKeepsTheEngineCacheOfARemovedProduct) {
 }
 
 TEST_F(ProductTest, ModifyRemovesADeselectedComponent) {
-  if (!Root()) GTEST_SKIP() << "the product is installed for all users";
   const fs::path v1 = Build("v1", kRevision1, "app\n");
   ASSERT_EQ(Setup(v1 / "demo", {"TARGETDIR=" + Target().string()}, "install.log").ExitCode, 0);
   ASSERT_EQ(FilesBelow(Target()), kAllFiles);
@@ -316,7 +317,6 @@ TEST_F(ProductTest, ModifyRemovesADeselectedComponent) {
 }
 
 TEST_F(ProductTest, SecondInstallationWaitsWithTheBusyDotsAndGoesOn) {
-  if (!Root()) GTEST_SKIP() << "the product is installed for all users";
   const fs::path v1 = Build("v1", kRevision1, "app\n");
   // Another installation holds the machine's lock.
   const int lock = ::open(Lock().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -355,7 +355,6 @@ TEST_F(ProductTest, SecondInstallationWaitsWithTheBusyDotsAndGoesOn) {
 }
 
 TEST_F(ProductTest, FailureAndCancelRollBack) {
-  if (!Root()) GTEST_SKIP() << "the product is installed for all users";
   const fs::path v1 = Build("v1", kRevision1, "app\n");
   // The medium is damaged: a file of the documentation, installed after the program's, was cut short.
   WriteAll(v1 / "data/OFFLINE/docs/guide.txt", "how to");
