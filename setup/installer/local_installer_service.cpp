@@ -127,7 +127,8 @@ private:
   }
   void ReadProperties(const TPackage& package,
                       const std::vector<std::pair<std::string, std::string>>& commandLine);
-  void LogProperties();
+  // Every property, the values of secret ones masked.
+  void LogProperties(const TPackage& package);
   bool CheckFilesInUse(const TPlan& plan);
   unsigned CheckDiskSpace(const TPlan& plan);
   // Runs the steps of `actions` through the transaction, with their messages.
@@ -158,9 +159,16 @@ void TLocalInstallerService::TCall::ReadProperties(
   for (const auto& [name, value] : commandLine) FProperties.Set(name, value);
 }
 
-void TLocalInstallerService::TCall::LogProperties() {
-  for (const auto& [name, value] : FProperties.All())
-    Log("Property(S): " + name + " = " + (IsSecretProperty(name) ? Masked : value));
+void TLocalInstallerService::TCall::LogProperties(const TPackage& package) {
+  std::set<std::string> passwords;
+  for (const TActionRow& action : package.Actions) {
+    if (action.Command == "Install Service")
+      passwords.insert("P" + action.Header + "_" + std::to_string(kInstallServicePasswordPassed));
+  }
+  for (const auto& [name, value] : FProperties.All()) {
+    const bool secret = IsSecretProperty(name) || passwords.count(name) > 0;
+    Log("Property(S): " + name + " = " + (secret ? Masked : value));
+  }
 }
 
 bool TLocalInstallerService::TCall::CheckFilesInUse(const TPlan& plan) {
@@ -268,7 +276,7 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
     return FPatch ? kResultPatchOpenFailed : kResultPackageInvalid;
   }
   ReadProperties(package, *items);
-  LogProperties();
+  LogProperties(package);
 
   std::unique_ptr<TInstallLock> lock;
   if (TStatus status = TInstallLock::Acquire(InstallLockPath(FEnvironment), lock); !status.Ok()) {

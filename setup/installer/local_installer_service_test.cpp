@@ -483,8 +483,12 @@ TEST_F(ServiceTest, ActionsThisServiceCannotCarryOutFailInsteadOfPassing) {
   Fixture.AddAction("4000004", "Write Registry", "MAIN", {"1", "SOFTWARE\\X", "Name", "Value", "REG_SZ"});
   Fixture.AddAction("5000005", "Create ODBC DSN", "MAIN", {});
   Fixture.Properties.emplace_back("A5000005", "TRUE");
+  // The password a service action is passed is a secret, whatever its name.
+  Fixture.AddAction("6000006", "Install Service", "MAIN", {});
+  Fixture.Properties.emplace_back("P6000006_7", "svc-pass");
   ASSERT_EQ(Install(), kResultSuccess);
   EXPECT_TRUE(Logged("Create ODBC DSN (5000005) has no effect on this system."));
+  EXPECT_TRUE(Logged("Property(S): P6000006_7 = **********"));
   EXPECT_EQ(Install("A4000004=TRUE REINSTALL=ALL"), kResultInstallFailure);
   EXPECT_EQ(Messages.TextsOf(TMessageKind::Error),
             std::vector<std::string>{

@@ -42,6 +42,9 @@ inline constexpr int kSummaryTemplate = 7;
 inline constexpr int kSummaryPackageCode = 9;
 inline constexpr int kSummaryWordCount = 15;
 inline constexpr int kActionParameterCount = 20;
+// An "Install Service" action's password (its P14) is the seventh value its command passes, the
+// property P<Header>_7; its value never reaches a log in the clear.
+inline constexpr int kInstallServicePasswordPassed = 7;
 
 struct TComponentRow {
   std::string Component;

@@ -133,6 +133,7 @@ TApplyOutcome RunDriver(TCommandCall& call, TApplyKind kind, const std::string& 
   request.InstallLocation = variables.ExpandPath("$TARGETDIR$");
   request.Variables = variables.SaveVariables();
   request.DirectoryProperties = CommaTextOf(cache.DeferredProperties());
+  request.SecretProperties = context.SecretProperties;
   request.DataFolder = state.DataFolder;
   request.PatchSource = state.DataFolder;
   request.Owner = context.ModelessWindow;

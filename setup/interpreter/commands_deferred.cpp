@@ -132,6 +132,7 @@ void CmdInstallService(TCommandCall& call) {
     std::string value = PassedValue(call, parameter);
     if (parameter == 10 && value == "~") value = "$NULL$";
     Pass(call, header, ++k, value);
+    if (parameter == 14) call.Context().SecretProperties.push_back("P" + header + "_" + std::to_string(k));
   }
 }
 

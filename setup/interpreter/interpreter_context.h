@@ -87,6 +87,9 @@ struct TInterpreterContext {
   std::vector<TTextTriple> FileTypeList;
   std::vector<std::string> NewPinList;
   std::vector<std::pair<std::string, std::string>> IdentityList;
+  // Names of queued properties whose values are secrets (a service account's password): the setup
+  // log shows them masked.
+  std::vector<std::string> SecretProperties;
   // The database that a new instance's preparation renewed in this run; empty when none did.
   std::string PreparedDatabase;
 };

@@ -249,22 +249,30 @@ void TInstallerDriver::WriteLogBlock(const TApplyRequest& request, const std::st
   TSetupLog& log = FRun.Log;
   if (log.File().empty()) return;
   FRun.Environment.CreateFolders(FolderOf(log.File()));
-  // Values of secret variables are masked, and so is every other occurrence of those values.
+  // Values of secret variables and properties are masked, and so is every other occurrence of
+  // those values.
+  auto secret = [&](const std::string& name, bool property) {
+    return IsSecretName(name) ||
+           (property && std::any_of(request.SecretProperties.begin(), request.SecretProperties.end(),
+                                    [&](const std::string& listed) { return SameText(listed, name); }));
+  };
   std::vector<std::string> variables = ParseCommaText(request.Variables);
-  for (std::size_t i = 0; i + 1 < variables.size(); i += 2) {
-    if (IsSecretName(variables[i]) && !variables[i + 1].empty()) FSecrets.push_back(variables[i + 1]);
+  std::vector<std::string> properties = ParseCommaText(request.DirectoryProperties);
+  for (auto* list : {&variables, &properties}) {
+    for (std::size_t i = 0; i + 1 < list->size(); i += 2) {
+      if (!secret((*list)[i], list == &properties)) continue;
+      if (!(*list)[i + 1].empty()) FSecrets.push_back((*list)[i + 1]);
+      (*list)[i + 1] = MaskText;
+    }
   }
   std::sort(FSecrets.begin(), FSecrets.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (std::size_t i = 0; i + 1 < variables.size(); i += 2) {
-    if (IsSecretName(variables[i])) variables[i + 1] = MaskText;
-  }
   const TSystemFacts& facts = FRun.Environment.Facts();
   log.Write("=== " + WizardTitle() + ": Applying Changes @" + facts.ShortDate() + " " + facts.LongTime() +
             " ===");
   const std::pair<const char*, std::string> blocks[] = {
       {"*** Variables ***", Masked(CommaTextOf(variables))},
-      {"*** Properties ***", Masked(request.DirectoryProperties)},
+      {"*** Properties ***", Masked(CommaTextOf(properties))},
       {"*** MSI Database ***", request.Database},
       {"*** GUID ***", request.ProductCode},
       {"*** Data Directory ***", dataFolder},

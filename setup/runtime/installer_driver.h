@@ -29,6 +29,9 @@ struct TApplyRequest {
   std::string InstallLocation;      // ARPINSTALLLOCATION
   std::string Variables;            // comma text of name, value, ... (the whole variable store)
   std::string DirectoryProperties;  // comma text of name, value, ...
+  // Names among the directory properties whose values are secrets, besides the names holding
+  // PASSWORD, PASSWD, PWD, SECRET or TOKEN.
+  std::vector<std::string> SecretProperties;
   std::string DataFolder;
   std::string PatchSource;   // the data folder of a patch
   std::uintptr_t Owner = 0;  // the progress dialog's window, or 0

@@ -246,8 +246,9 @@ TEST_F(InstallerDriverTest, TheLogBlockMasksSecrets) {
   const std::string logFile = Environment.Path("logs/setup.log");
   Log.SetFile(logFile);
   Request.Variables = CommaTextOf({"TITLE", "Demo", "DB_PASSWORD", "s3cret!", "USER", "me"});
-  Request.DirectoryProperties = CommaTextOf({"P1000001_7", "s3cret!"});
-  Service.SetMessages({{MessageType(TMessageKind::Info), "unused"}});
+  Request.DirectoryProperties = CommaTextOf({"P1000001_7", "s3cret!", "P2000002_7", "svc-pass", "P2000002_8", "x"});
+  Request.SecretProperties = {"p2000002_7"};
+  Service.SetMessages({{MessageType(TMessageKind::Info), "unused"}, {MessageType(TMessageKind::Info), "svc-pass"}});
   Service.SetDuringCall(nullptr);
   Driver.ApplyChanges(Request, "");
   const std::string text = setup::testing::ReadBytes(logFile);
@@ -255,7 +256,10 @@ TEST_F(InstallerDriverTest, TheLogBlockMasksSecrets) {
   EXPECT_NE(text.find("*** Variables ***\r\nTITLE,Demo,DB_PASSWORD,**********,USER,me\r\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("*** Properties ***\r\nP1000001_7,**********\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("svc-pass"), std::string::npos) << text;
+  EXPECT_NE(text.find("*** Properties ***\r\nP1000001_7,**********,P2000002_7,**********,P2000002_8,x\r\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("*** GUID ***\r\n" + std::string(Product) + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("Message 4: unused"), std::string::npos) << text;
   EXPECT_EQ(text.find("=== "), 0u);
