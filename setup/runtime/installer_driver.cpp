@@ -201,8 +201,8 @@ TApplyOutcome TInstallerDriver::ApplyChanges(const TApplyRequest& request, const
   return outcome;
 }
 
-std::string TInstallerDriver::WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
-                                                const std::string& mediaFolder) {
+TStatus TInstallerDriver::WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
+                                            const std::string& mediaFolder, const std::string& path) {
   IEnvironment& environment = FRun.Environment;
   std::string text;
   auto group = [&](const std::string& name, const std::string& value) {
@@ -231,17 +231,13 @@ std::string TInstallerDriver::WritePropertyFile(const TApplyRequest& request, co
     group(name, FRun.Variables.ExpandPath(variables[i + 1]));
   }
   // Secrets are in this file in the clear: only its owner may read it, and it is always deleted.
-  const std::string path = FRun.State.TempFolder + request.ProductCode;
   TStatus created = environment.CreateExclusiveFile(path, 0600);
   if (created.Code() == TStatusCode::AlreadyExists) {
     environment.RemoveFile(path);
     created = environment.CreateExclusiveFile(path, 0600);
   }
-  if (!created.Ok() || !environment.WriteFile(path, text, 0600).Ok()) {
-    FRun.Log.Write("Cannot write the property file " + path);
-    return path;
-  }
-  return path;
+  if (!created.Ok()) return created;
+  return environment.WriteFile(path, text, 0600);
 }
 
 void TInstallerDriver::WriteLogBlock(const TApplyRequest& request, const std::string& dataFolder,
@@ -375,7 +371,16 @@ void TInstallerDriver::Run(const TApplyRequest& request) {
   const std::string mediaFolder = ParentFolder(dataFolder);
   // The property file.
   variables.ReportProgress(ProgressTitle, 0, 100, 0);
-  const std::string propertyFile = WritePropertyFile(request, dataFolder, mediaFolder);
+  // Without it the package would install without the script's variables (its target folder
+  // among them): the call does not take place.
+  const std::string propertyFile = FRun.State.TempFolder + request.ProductCode;
+  if (const TStatus written = WritePropertyFile(request, dataFolder, mediaFolder, propertyFile); !written.Ok()) {
+    FError = true;
+    FErrorText = "The property file could not be written: " + written.Message();
+    FRun.Log.Write(FErrorText);
+    RunOnUserInterfaceThread([&] { variables.SetValue("DRAV_thFinished", "TRUE"); });
+    return;
+  }
   // The database: prepared for this product and instance, and its platform.
   variables.ReportProgress(ProgressTitle, 0, 100, 50);
   if (!request.Patch)

@@ -5,13 +5,14 @@
 // outcome. The apply commands start it and wait for it on the user-interface thread.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "setup/installer/installer_service.h"
 #include "setup/installer/progress_message.h"
+#include "setup/platform/status.h"
 
 namespace setup {
 
@@ -87,8 +88,9 @@ public:
 
 private:
   void Run(const TApplyRequest& request);
-  std::string WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
-                                const std::string& mediaFolder);
+  // Writes the property file at `path`, created exclusively with mode 0600.
+  TStatus WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
+                            const std::string& mediaFolder, const std::string& path);
   void WriteLogBlock(const TApplyRequest& request, const std::string& dataFolder,
                      const std::string& mediaFolder, const std::string& databaseFolder);
   void UpdateSourceList(const TApplyRequest& request, const std::string& databaseFolder,

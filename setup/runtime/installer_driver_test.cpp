@@ -122,6 +122,15 @@ TEST_F(InstallerDriverTest, ThePropertyFileHoldsTheVariablesAndIsAlwaysDeleted) 
   EXPECT_FALSE(setup::testing::FileExists(path));
   EXPECT_TRUE(IsFolder(Environment, data));
   EXPECT_EQ(Variable("DRAV_thFinished"), "TRUE");
+
+  // Without its property file the package would not know the script's variables: no call.
+  const std::size_t calls = Service.Calls().size();
+  State.TempFolder = Environment.Path("no such folder/");
+  const TApplyOutcome outcome = Driver.ApplyChanges(Request, "");
+  EXPECT_EQ(outcome.Code, 255);
+  EXPECT_EQ(outcome.ErrorText.rfind("The property file could not be written: ", 0), 0u) << outcome.ErrorText;
+  EXPECT_EQ(Service.Calls().size(), calls);
+  EXPECT_EQ(Variable("DRAV_thFinished"), "TRUE");
 }
 
 TEST_F(InstallerDriverTest, CommandLinesForEachOperation) {
