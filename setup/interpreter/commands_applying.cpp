@@ -133,7 +133,8 @@ TApplyOutcome RunDriver(TCommandCall& call, TApplyKind kind, const std::string& 
   request.InstallLocation = variables.ExpandPath("$TARGETDIR$");
   request.Variables = variables.SaveVariables();
   request.DirectoryProperties = CommaTextOf(cache.DeferredProperties());
-  request.SecretProperties = context.SecretProperties;
+  request.SecretNames = context.SecretProperties;
+  for (const std::string& name : call.Run().Dialogs.SecretVariables()) request.SecretNames.push_back(name);
   request.DataFolder = state.DataFolder;
   request.PatchSource = state.DataFolder;
   request.Owner = context.ModelessWindow;

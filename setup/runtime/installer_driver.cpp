@@ -247,16 +247,15 @@ void TInstallerDriver::WriteLogBlock(const TApplyRequest& request, const std::st
   FRun.Environment.CreateFolders(FolderOf(log.File()));
   // Values of secret variables and properties are masked, and so is every other occurrence of
   // those values.
-  auto secret = [&](const std::string& name, bool property) {
-    return IsSecretName(name) ||
-           (property && std::any_of(request.SecretProperties.begin(), request.SecretProperties.end(),
-                                    [&](const std::string& listed) { return SameText(listed, name); }));
+  auto secret = [&](const std::string& name) {
+    return IsSecretName(name) || std::any_of(request.SecretNames.begin(), request.SecretNames.end(),
+                                             [&](const std::string& listed) { return SameText(listed, name); });
   };
   std::vector<std::string> variables = ParseCommaText(request.Variables);
   std::vector<std::string> properties = ParseCommaText(request.DirectoryProperties);
   for (auto* list : {&variables, &properties}) {
     for (std::size_t i = 0; i + 1 < list->size(); i += 2) {
-      if (!secret((*list)[i], list == &properties)) continue;
+      if (!secret((*list)[i])) continue;
       if (!(*list)[i + 1].empty()) FSecrets.push_back((*list)[i + 1]);
       (*list)[i + 1] = MaskText;
     }

@@ -30,9 +30,9 @@ struct TApplyRequest {
   std::string InstallLocation;      // ARPINSTALLLOCATION
   std::string Variables;            // comma text of name, value, ... (the whole variable store)
   std::string DirectoryProperties;  // comma text of name, value, ...
-  // Names among the directory properties whose values are secrets, besides the names holding
-  // PASSWORD, PASSWD, PWD, SECRET or TOKEN.
-  std::vector<std::string> SecretProperties;
+  // Names of variables and directory properties whose values are secrets (bound to a password
+  // edit, a service's password), besides the names holding PASSWORD, PASSWD, PWD, SECRET or TOKEN.
+  std::vector<std::string> SecretNames;
   std::string DataFolder;
   std::string PatchSource;   // the data folder of a patch
   std::uintptr_t Owner = 0;  // the progress dialog's window, or 0

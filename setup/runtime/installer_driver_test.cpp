@@ -254,15 +254,17 @@ TEST_F(InstallerDriverTest, MessagesBecomeProgressAndBoxes) {
 TEST_F(InstallerDriverTest, TheLogBlockMasksSecrets) {
   const std::string logFile = Environment.Path("logs/setup.log");
   Log.SetFile(logFile);
-  Request.Variables = CommaTextOf({"TITLE", "Demo", "DB_PASSWORD", "s3cret!", "USER", "me"});
+  Request.Variables = CommaTextOf({"TITLE", "Demo", "DB_PASSWORD", "s3cret!", "USER", "me", "ACCESS", "k3y"});
   Request.DirectoryProperties = CommaTextOf({"P1000001_7", "s3cret!", "P2000002_7", "svc-pass", "P2000002_8", "x"});
-  Request.SecretProperties = {"p2000002_7"};
+  // A service's password and a variable behind a password edit.
+  Request.SecretNames = {"p2000002_7", "access"};
   Service.SetMessages({{MessageType(TMessageKind::Info), "unused"}, {MessageType(TMessageKind::Info), "svc-pass"}});
   Service.SetDuringCall(nullptr);
   Driver.ApplyChanges(Request, "");
   const std::string text = setup::testing::ReadBytes(logFile);
   EXPECT_EQ(text.find("s3cret!"), std::string::npos) << text;
-  EXPECT_NE(text.find("*** Variables ***\r\nTITLE,Demo,DB_PASSWORD,**********,USER,me\r\n"),
+  EXPECT_EQ(text.find("k3y"), std::string::npos) << text;
+  EXPECT_NE(text.find("*** Variables ***\r\nTITLE,Demo,DB_PASSWORD,**********,USER,me,ACCESS,**********\r\n"),
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("svc-pass"), std::string::npos) << text;
