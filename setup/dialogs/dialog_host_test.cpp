@@ -102,12 +102,13 @@ TEST_F(DialogHostTest, LoadingChecksTheDescriptionAndTheRuleFile) {
 }
 
 TEST_F(DialogHostTest, VariablesBehindPasswordEditsAreSecret) {
-  AddDialog("Account", "object F: TForm\n"
-                       "  object edtUser: TEdit\n    Hint = 'DBUSER'\n  end\n"
-                       "  object edtPass: TEdit\n    Hint = 'DBPASS'\n    PasswordChar = '*'\n  end\n"
-                       "  object edtKey: TMaskEdit\n    Hint = 'KEY'\n    PasswordChar = '#'\n  end\n"
-                       "  object edtLoose: TEdit\n    PasswordChar = '*'\n  end\n"
-                       "end\n");
+  AddDialog("Account",
+            "object F: TForm\n"
+            "  object edtUser: TEdit\n    Hint = 'DBUSER'\n  end\n"
+            "  object edtPass: TEdit\n    Hint = 'DBPASS'\n    PasswordChar = '*'\n  end\n"
+            "  object edtKey: TMaskEdit\n    Hint = 'KEY'\n    PasswordChar = '#'\n  end\n"
+            "  object edtLoose: TEdit\n    PasswordChar = '*'\n  end\n"
+            "end\n");
   EXPECT_EQ(Host.SecretVariables(), std::vector<std::string>{});
   Host.LoadDialog("1", "/support/Account.dfm");
   EXPECT_EQ(Host.SecretVariables(), (std::vector<std::string>{"DBPASS", "KEY"}));

@@ -60,8 +60,9 @@ TPackageWriter::~TPackageWriter() {
 }
 
 TStatus TPackageWriter::Create(IEnvironment& environment, const std::string& path,
-                              std::unique_ptr<TPackageWriter>& writer) {
-  if (const TStatus removed = environment.RemoveFile(path); !removed.Ok() && removed.Code() != TStatusCode::NotFound)
+                               std::unique_ptr<TPackageWriter>& writer) {
+  if (const TStatus removed = environment.RemoveFile(path);
+      !removed.Ok() && removed.Code() != TStatusCode::NotFound)
     return TStatus::Error(TStatusCode::Failed, "Cannot replace " + path + ": " + removed.Message());
   return Open(path, writer);
 }

@@ -71,7 +71,8 @@ TEST(DeferredCommands, AServicePasswordIsMarkedSecret) {
   TInterpreterHarness harness;
   harness.RunHandlers(
       {{"Install Service", {"prog", "demo", "", "Demo", "", "", "", "", "", "~", "", "", "root", "pw", ""}}},
-      [](TInterpreterContext& context) { EXPECT_EQ(context.SecretProperties, TList{"PC0DE_7"}); }, {"C0DE", "0"});
+      [](TInterpreterContext& context) { EXPECT_EQ(context.SecretProperties, TList{"PC0DE_7"}); },
+      {"C0DE", "0"});
 }
 
 TEST(DeferredCommands, ShortcutsFillTheirListsBesides) {

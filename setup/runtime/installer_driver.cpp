@@ -158,8 +158,8 @@ bool IsReservedPropertyName(const std::string& name) {
                      [&](const char* reserved) { return SameText(name, reserved); });
 }
 
-TInstallerDriver::TInstallerDriver(const TRunContext& run, IEngineCache& cache, TPackagePreparation& preparation,
-                                   TInstallerDriverHooks hooks)
+TInstallerDriver::TInstallerDriver(const TRunContext& run, IEngineCache& cache,
+                                   TPackagePreparation& preparation, TInstallerDriverHooks hooks)
     : FRun(run), FCache(cache), FPreparation(preparation), FHooks(std::move(hooks)) {}
 
 bool TInstallerDriver::Cancelled() const { return IsTrue(FRun.Variables.GetValue("DRAV_thCancelled")); }
@@ -248,8 +248,9 @@ void TInstallerDriver::WriteLogBlock(const TApplyRequest& request, const std::st
   // Values of secret variables and properties are masked, and so is every other occurrence of
   // those values.
   auto secret = [&](const std::string& name) {
-    return IsSecretName(name) || std::any_of(request.SecretNames.begin(), request.SecretNames.end(),
-                                             [&](const std::string& listed) { return SameText(listed, name); });
+    return IsSecretName(name) ||
+           std::any_of(request.SecretNames.begin(), request.SecretNames.end(),
+                       [&](const std::string& listed) { return SameText(listed, name); });
   };
   std::vector<std::string> variables = ParseCommaText(request.Variables);
   std::vector<std::string> properties = ParseCommaText(request.DirectoryProperties);
@@ -373,7 +374,8 @@ void TInstallerDriver::Run(const TApplyRequest& request) {
   // Without it the package would install without the script's variables (its target folder
   // among them): the call does not take place.
   const std::string propertyFile = FRun.State.TempFolder + request.ProductCode;
-  if (const TStatus written = WritePropertyFile(request, dataFolder, mediaFolder, propertyFile); !written.Ok()) {
+  if (const TStatus written = WritePropertyFile(request, dataFolder, mediaFolder, propertyFile);
+      !written.Ok()) {
     FError = true;
     FErrorText = "The property file could not be written: " + written.Message();
     FRun.Log.Write(FErrorText);

@@ -73,18 +73,18 @@ protected:
   TNullMessagePump Pump;
   setup::testing::TRecordingDialogRuntime Dialogs;
   installer::TFakeInstallerService Service;
-  const TRunContext Run{Environment, State, Variables, Log, UserInterface, HostWindow, Pump, Dialogs, Service};
+  const TRunContext Run{Environment, State, Variables, Log,    UserInterface,
+                        HostWindow,  Pump,  Dialogs,   Service};
   TNoProducts Products;
   TEngineCache Cache{Run, Products, TCachedProduct{Product, Revision, "Demo", 0, {}, "", ""}};
   TPackagePreparation Preparation;
   std::vector<std::string> Taskbar;
-  TInstallerDriver Driver{Run, Cache, Preparation,
-                          TInstallerDriverHooks{[this](bool override, bool error) {
-                                                  Taskbar.push_back(!override ? "restore"
-                                                                    : error   ? "error"
-                                                                              : "paused");
-                                                },
-                                                nullptr, nullptr, 1}};
+  TInstallerDriver Driver{
+      Run, Cache, Preparation,
+      TInstallerDriverHooks{[this](bool override, bool error) {
+                              Taskbar.push_back(!override ? "restore" : error ? "error" : "paused");
+                            },
+                            nullptr, nullptr, 1}};
   TApplyRequest Request;
 };
 
@@ -148,8 +148,7 @@ TEST_F(InstallerDriverTest, CommandLinesForEachOperation) {
   Service.SetProduct(Product, 5);
   EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 46),
             "REINSTALL=ALL REINSTALLMODE=vomus ALLUSERS=1 D");
-  ASSERT_TRUE(
-      Environment.CreateFolders(Environment.Path("cache/") + Revision + "/__ad").Ok());
+  ASSERT_TRUE(Environment.CreateFolders(Environment.Path("cache/") + Revision + "/__ad").Ok());
   EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 40),
             "ADDLOCAL=ALL ADVERTISE=\"\" ALLUSERS=1 DIS");
   Request.Install = false;
@@ -255,10 +254,12 @@ TEST_F(InstallerDriverTest, TheLogBlockMasksSecrets) {
   const std::string logFile = Environment.Path("logs/setup.log");
   Log.SetFile(logFile);
   Request.Variables = CommaTextOf({"TITLE", "Demo", "DB_PASSWORD", "s3cret!", "USER", "me", "ACCESS", "k3y"});
-  Request.DirectoryProperties = CommaTextOf({"P1000001_7", "s3cret!", "P2000002_7", "svc-pass", "P2000002_8", "x"});
+  Request.DirectoryProperties =
+      CommaTextOf({"P1000001_7", "s3cret!", "P2000002_7", "svc-pass", "P2000002_8", "x"});
   // A service's password and a variable behind a password edit.
   Request.SecretNames = {"p2000002_7", "access"};
-  Service.SetMessages({{MessageType(TMessageKind::Info), "unused"}, {MessageType(TMessageKind::Info), "svc-pass"}});
+  Service.SetMessages(
+      {{MessageType(TMessageKind::Info), "unused"}, {MessageType(TMessageKind::Info), "svc-pass"}});
   Service.SetDuringCall(nullptr);
   Driver.ApplyChanges(Request, "");
   const std::string text = setup::testing::ReadBytes(logFile);

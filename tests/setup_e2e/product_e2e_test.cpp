@@ -261,8 +261,8 @@ TEST_F(ProductTest, InstallListRepairPatchAndRemove) {
   EXPECT_EQ(Result()["RESULT"], "COMPLETE") << Result()["LASTERROR"] << ReadAll(Out("patch.log"));
   EXPECT_EQ(ReadAll(Target() / "app.sh"), "#!/bin/sh\necho second\n") << ReadAll(Out("patch.log"));
   // The product record and the manifest name the applied patch by its code.
-  const std::string record =
-      Reg({"query", Hive() + "\\SOFTWARE\\ScrivetSetup\\Installer\\Products\\" + kProductCode, "/v", "Patches"});
+  const std::string record = Reg(
+      {"query", Hive() + "\\SOFTWARE\\ScrivetSetup\\Installer\\Products\\" + kProductCode, "/v", "Patches"});
   const std::size_t code = record.find("REG_MULTI_SZ    {");
   ASSERT_NE(code, std::string::npos) << record;
   const std::string patchCode = record.substr(code + 16, 38);
