@@ -1,5 +1,5 @@
 // The archive library "wdm.lib" on libarchive: reads every format libarchive reads (zip, including
-// encrypted zip, 7z, tar with its compressions, cpio, ar, iso9660, cab, lha, rar, xar, warc, ...).
+// encrypted zip, 7z, tar with its compressions, cpio, ar, iso9660, cab, lha, rar, warc, ...).
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -70,7 +70,7 @@ TReader OpenReader(const char* path, const char* password, TPassphraseSource& so
   if (!reader) Fail(WDM_ERROR_ARGUMENT);
   archive_read_support_filter_all(reader.get());
   // Every archive format libarchive reads except mtree, whose text descriptions would let any small
-  // text file pass for an archive.
+  // text file pass for an archive, and xar, whose reader would bring libxml2 and ICU into the library.
   archive_read_support_format_7zip(reader.get());
   archive_read_support_format_ar(reader.get());
   archive_read_support_format_cab(reader.get());
@@ -82,7 +82,6 @@ TReader OpenReader(const char* path, const char* password, TPassphraseSource& so
   archive_read_support_format_rar5(reader.get());
   archive_read_support_format_tar(reader.get());
   archive_read_support_format_warc(reader.get());
-  archive_read_support_format_xar(reader.get());
   archive_read_support_format_zip(reader.get());
   if (password != nullptr && *password != '\0') archive_read_add_passphrase(reader.get(), password);
   archive_read_set_passphrase_callback(reader.get(), &source, AskPassphrase);

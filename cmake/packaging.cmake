@@ -2,8 +2,9 @@
 #
 #   scrivet       /usr/lib/scrivet/scrivet with its help pages beside it (the program finds them
 #                 there), /usr/bin/scrivet, a desktop entry, an icon, the .qvs script type, a man page
-#   scrivetsetup  /usr/lib/scrivetsetup/: the engine, wdm.lib beside it, scrivetsetup-build and
-#                 scrivetsetup-reg (each finds the others beside itself), their links in /usr/bin,
+#   scrivetsetup  /usr/lib/scrivetsetup/: the engine, wdm.lib and the window module scrivetsetup-ui.so
+#                 beside it, scrivetsetup-build and scrivetsetup-reg (each finds the others beside
+#                 itself), their links in /usr/bin,
 #                 the documentation, man pages and the example projects
 #
 # Package dependencies come from the shared libraries the programs are linked with (dpkg-shlibdeps).
@@ -76,6 +77,13 @@ if(setup_packaged)
   install(TARGETS scrivetsetup scrivetsetup-build scrivetsetup-reg RUNTIME DESTINATION ${setup_libdir}
     COMPONENT scrivetsetup)
   install(TARGETS wdm LIBRARY DESTINATION ${setup_libdir} COMPONENT scrivetsetup)
+  # wdm.lib embeds its compression libraries on purpose (docs/setup-bare-machine.md).
+  install(FILES ${scrivet_packaging}/scrivetsetup.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME scrivetsetup COMPONENT scrivetsetup)
+  # The window module beside the engine, which loads it for windowed runs.
+  if(TARGET scrivetsetup-ui)
+    install(TARGETS scrivetsetup-ui LIBRARY DESTINATION ${setup_libdir} COMPONENT scrivetsetup)
+  endif()
   foreach(program scrivetsetup scrivetsetup-build scrivetsetup-reg)
     scrivet_install_link(scrivetsetup ${CMAKE_INSTALL_PREFIX}/${setup_libdir}/${program} ${program})
   endforeach()

@@ -1,7 +1,7 @@
 // The two ways the engine runs: headless (answer file, or silent, or no display: every box is
 // printed on standard output and answered from the answer file or with its default) and windowed
-// (Qt: splash, preparing window, message boxes and the author's dialogs). A build without Qt runs
-// headless only.
+// (Qt, in the window module: splash, preparing window, message boxes and the author's dialogs). A
+// build without Qt runs headless only.
 #pragma once
 
 #include <string>
@@ -45,8 +45,18 @@ bool WindowsAvailable(IEnvironment& environment);
 
 // Both return the process exit code. `environment` is the system the run works on.
 int RunHeadless(IEnvironment& environment, const std::string& executablePath, const TCommandLine& commandLine);
+// The windowed run: the window module beside the engine runs it. When the module cannot be loaded
+// (no Qt on the machine), one line on standard error says why and the run is headless.
 int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::string& executablePath,
                 const TCommandLine& commandLine);
+
+// The window module: a shared object beside the engine holding the Qt window layer, and its entry
+// point, which runs the whole windowed run and returns the exit code. It uses the engine's own code
+// (RunEngine and the libraries below it), which the engine program exports.
+inline constexpr char kWindowedModuleName[] = "scrivetsetup-ui.so";
+inline constexpr char kWindowedEntryName[] = "ScrivetSetupRunWindowed";
+using TWindowedEntry = int (*)(IEnvironment& environment, int argc, char** argv, const std::string& executablePath,
+                               const TCommandLine& commandLine);
 
 // The run itself with the given window layer: prepares the process, loads the archive library and
 // runs the bootstrap. `dialogServices` are the engine's side of the dialogs' services (the script

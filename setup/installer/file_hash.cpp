@@ -1,6 +1,10 @@
 #include "setup/installer/file_hash.h"
 
-#include <openssl/evp.h>
+// libcrypto's SHA-256 functions rather than its EVP interface: the engine links libcrypto statically,
+// and EVP brings its whole provider machinery (about 3.8 MB) where these take 20 KB at the same
+// speed (the processor's SHA instructions either way).
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <cctype>
 #include <stdexcept>
@@ -8,9 +12,11 @@
 namespace setup::installer {
 
 std::string Sha256Hex(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  const unsigned int length = SHA256_DIGEST_LENGTH;
+  SHA256_CTX context;
+  if (SHA256_Init(&context) != 1 || SHA256_Update(&context, bytes.data(), bytes.size()) != 1 ||
+      SHA256_Final(digest, &context) != 1)
     throw std::runtime_error("SHA-256 digest failed");
   static const char Digits[] = "0123456789abcdef";
   std::string hex;

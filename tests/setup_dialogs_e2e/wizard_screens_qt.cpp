@@ -38,7 +38,7 @@ TEST(WizardScreens, EveryPageOfTheExampleWizardWithWindows) {
   fs::create_directories(pictures);
 
   // WORK makes every progress step take a moment, so that the progress page can be seen.
-  const pid_t setup = runs.Start({runs.Package(), "WORK=20000"}, {{"DISPLAY", server.DisplayName()}});
+  const pid_t setup = runs.Start({runs.Package(), "WORK=60000"}, {{"DISPLAY", server.DisplayName()}});
   ASSERT_GT(setup, 0);
 
   auto picture = [&](const TXWindow& window, const std::string& name) {

@@ -384,6 +384,28 @@ TEST_F(SetupEndToEndTest, ShippedDemoPackageWritesItsSummary) {
   EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
 }
 
+// Where windows could be shown but the window module cannot be loaded (here: it is not in the
+// package; on a machine without Qt: its Qt libraries are missing), the engine says so in one line
+// and asks in the terminal.
+TEST_F(SetupEndToEndTest, WindowedRunWithoutItsWindowModuleSaysSoAndAsksInTheTerminal) {
+  if (!fs::exists(kBin + "/scrivetsetup-ui.so")) GTEST_SKIP() << "this build has no window module";
+  fs::path package = Build("MessageBox | $TITLE$ | Go on? | 0 | 2 | ANSWER\n" + WriteValuesScript({"ANSWER"}));
+  ASSERT_TRUE(fs::exists(package / "scrivetsetup-ui.so")) << "the package lacks the window module";
+  fs::remove(package / "scrivetsetup-ui.so");
+  TRun run = RunPackage(package, {"OUT=" + Out("values.txt").string()}, {{"DISPLAY", ":99"}});
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  const std::vector<std::string> lines = Lines(run.Output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "The windows cannot be shown (" + (package / "scrivetsetup-ui.so").string() +
+                          ": cannot open shared object file: No such file or directory); the setup runs in the "
+                          "terminal.");
+  EXPECT_NE(run.Output.find("[MessageBox] E2E Demo (Information; OK/CANCEL; default OK)\nGo on?\n"),
+            std::string::npos)
+      << run.Output;
+  EXPECT_EQ(ReadValues(Out("values.txt"))["ANSWER"], "OK");
+  EXPECT_EQ(TmpEntries(), std::vector<std::string>{});
+}
+
 // The installed product: a record in the registry store (written with scrivetsetup-reg) and a
 // state file in the engine cache - for all users when the tests run as root, else for the user.
 class MaintenanceTest : public SetupEndToEndTest {

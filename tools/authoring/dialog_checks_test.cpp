@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "setup/testing/temp_folder.h"
 #include "tools/authoring/authoring_error.h"
+#include "setup/testing/temp_folder.h"
 
 namespace setup::authoring {
 namespace {

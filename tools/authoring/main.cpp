@@ -8,6 +8,7 @@
 #include "tools/authoring/command_reference.h"
 #include "tools/authoring/dialog_preview.h"
 #include "tools/authoring/package_builder.h"
+#include "tools/authoring/ui_bundle.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ const char* const Usage =
     "  --library PATH   the archive library (default: wdm.lib beside the engine)\n"
     "  --output FOLDER  the package folder (default: package/ beside the project file)\n"
     "  --force          replace the package in a folder that is not empty\n"
+    "  --bundle-ui      copy Qt (libraries and xcb platform plug-in) into the package, so that it shows\n"
+    "                   its windows on a desktop without Qt\n"
     "  --patch-from OLD_PROJECT\n"
     "                   also write <base>.msp: the files and actions added or changed since OLD_PROJECT\n"
     "  --preview DIALOG.dfm  draw the dialog (with its rule file) as the setup shows it into the\n"
@@ -57,6 +60,9 @@ int main(int argc, char** argv) {
       value(options.FOutputFolder);
     } else if (argument == "--patch-from") {
       value(options.FPatchFrom);
+    } else if (argument == "--bundle-ui") {
+      options.FBundleUi = true;
+      options.FQtPluginFolder = setup::authoring::QtPluginFolder();
     } else if (argument == "--force") {
       options.FForce = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
@@ -85,6 +91,9 @@ int main(int argc, char** argv) {
     for (const std::string& warning : report.FWarnings) std::cerr << "scrivetsetup-build: warning: " << warning << "\n";
     std::cout << "Built " << report.FExecutable << " (" << report.FCommandCount << " commands, revision "
               << report.FRevisionCode << ")\n";
+    if (options.FBundleUi)
+      std::cout << "Bundled Qt: " << report.FBundledFiles << " files, " << (report.FBundledBytes + 524288) / 1048576
+                << " MB in " << report.FOutputFolder << "qt/\n";
     return 0;
   } catch (const std::exception& error) {
     std::cerr << "scrivetsetup-build: " << error.what() << "\n";

@@ -14,6 +14,7 @@
 #include "tools/authoring/setup_project.h"
 #include "tools/authoring/source_checks.h"
 #include "tools/authoring/text_lines.h"
+#include "tools/authoring/ui_bundle.h"
 
 namespace fs = std::filesystem;
 
@@ -118,12 +119,20 @@ TBuildReport BuildPackage(const TBuildOptions& options) {
     if (!options.FForce)
       throw EAuthoringError("The output folder " + out + " is not empty; use --force to replace the package in it");
     fs::remove_all(out + "data");
+    fs::remove_all(out + "qt");
   }
   fs::create_directories(out);
 
   report.FExecutable = out + project.FBaseName;
   WriteImageWithAppendix(engine, report.FExecutable, payload, true);
   WriteImageWithAppendix(library, out + "wdm.lib", languageFile, false);
+  report.FWindowModule = CopyWindowModule(engine, out);
+  if (options.FBundleUi) {
+    const TUiBundle bundle =
+        BundleQt(fs::path(engine).parent_path().string() + "/scrivetsetup-ui.so", options.FQtPluginFolder, out);
+    report.FBundledBytes = bundle.FBytes;
+    report.FBundledFiles = bundle.FFiles.size();
+  }
   // A support folder around the output folder (Support = .) must not pack the package into itself.
   WriteResourceArchive(project.Resolve(project.FSupportFolder), out + project.FBaseName + ".res", out);
   WriteInstallDatabase(project, compiled.Deferred, compiled.Files, lists.FRevisionCode, out + project.FBaseName + ".msi");

@@ -2,6 +2,7 @@
 
 // The authoring command's work: reads a setup project and writes its package folder.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct TBuildOptions {
   std::string FOutputFolder;  // empty: "package/" in the project's folder
   bool FForce = false;        // replace the package in a folder that is not empty
   std::string FPatchFrom;     // a project of the earlier version: "<base>.msp" is written as well
+  bool FBundleUi = false;     // copy Qt with the window module into the package (qt/)
+  std::string FQtPluginFolder;  // Qt's plug-ins to bundle from (QtPluginFolder())
 };
 
 struct TBuildReport {
@@ -22,6 +25,9 @@ struct TBuildReport {
   int FCommandCount = 0;
   std::string FRevisionCode;
   std::vector<std::string> FWarnings;  // "<file>:<line>: <problem>" of what builds but may not work
+  bool FWindowModule = false;          // "scrivetsetup-ui.so" is in the package
+  std::uintmax_t FBundledBytes = 0;    // what FBundleUi added in qt/
+  std::size_t FBundledFiles = 0;
 };
 
 // Checks the project, the script and every dialog it displays (description and rule file, with
@@ -29,7 +35,8 @@ struct TBuildReport {
 // image), "wdm.lib" (with the language file appended when the project names one), "<base>.res"
 // (zip of the support folder), "<base>.msi" (the installation database), with FPatchFrom
 // "<base>.msp" (what changed since that project) and "data/" (a copy of the project's data folder
-// with the marker files). Throws EAuthoringError; a folder that holds other files is refused
+// with the marker files), "scrivetsetup-ui.so" when the engine has the window module beside it and,
+// with FBundleUi, Qt in "qt/" (see ui_bundle.h). Throws EAuthoringError; a folder that holds other files is refused
 // unless FForce is set, and one whose "data/" would overlap the project's data folder always.
 TBuildReport BuildPackage(const TBuildOptions& options);
 

@@ -1,5 +1,9 @@
+// The window module "scrivetsetup-ui.so": the engine's windowed run with Qt (splash, preparing
+// window, message boxes and the author's dialogs as Qt windows). The engine loads it only when a
+// window can be shown; everything it calls of the engine is resolved against the engine program.
 #include <QApplication>
-#include <iostream>
+#include <QDir>
+#include <QFileInfo>
 
 #include "setup/app/run_modes.h"
 #include "setup/dialogs/dialog_host.h"
@@ -15,16 +19,16 @@
 #include "setup/ui/splash_screens.h"
 
 namespace setup {
+namespace {
 
-bool WindowsAvailable(IEnvironment& environment) {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    if (!environment.Variable(name).value_or("").empty()) return true;
-  }
-  return false;
-}
+int RunWithWindows(IEnvironment& environment, int argc, char** argv, const std::string& executablePath,
+                   const TCommandLine& commandLine) {
+  // A package with its own Qt keeps the platform plug-ins in qt/plugins beside the engine; Qt's
+  // libraries themselves are found through the module's run path ($ORIGIN/qt/lib).
+  const QString plugins =
+      QFileInfo(QString::fromStdString(executablePath)).absoluteDir().filePath(QStringLiteral("qt/plugins"));
+  if (QDir(plugins).exists()) QCoreApplication::addLibraryPath(plugins);
 
-int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::string& executablePath,
-                const TCommandLine& commandLine) {
   QApplication application(argc, argv);
   TEngineRun engine(environment);
   TQtUserInterface userInterface;
@@ -48,4 +52,11 @@ int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::str
   return exitCode;
 }
 
+}  // namespace
 }  // namespace setup
+
+extern "C" __attribute__((visibility("default"))) int ScrivetSetupRunWindowed(
+    setup::IEnvironment& environment, int argc, char** argv, const std::string& executablePath,
+    const setup::TCommandLine& commandLine) {
+  return setup::RunWithWindows(environment, argc, argv, executablePath, commandLine);
+}
