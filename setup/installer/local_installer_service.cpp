@@ -253,10 +253,15 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
                                                 const std::string& commandLine) {
   Send(TMessageKind::Initialize, "");
   const auto items = ParseInstallerCommandLine(commandLine);
+  // The line as it reads back: values that are empty or hold blanks or quotes between quotes.
   std::string shownLine;
   if (items) {
-    for (const auto& [name, value] : *items)
-      shownLine += (shownLine.empty() ? "" : " ") + name + "=" + (IsSecretProperty(name) ? Masked : value);
+    for (const auto& [name, value] : *items) {
+      std::string shown = IsSecretProperty(name) ? Masked : value;
+      if (shown.empty() || shown.find_first_of(" \t\"") != std::string::npos)
+        shown = "\"" + ReplaceAll(shown, "\"", "\"\"") + "\"";
+      shownLine += (shownLine.empty() ? "" : " ") + name + "=" + shown;
+    }
   }
   Log(std::string(FPatch ? "ApplyPatch" : "InstallProduct") + ": " + packagePath + " " + shownLine);
   if (!items) {

@@ -438,7 +438,11 @@ TEST_F(ServiceTest, PropertiesComeFromTheTableThePropertyFileAndTheCommandLine) 
   WriteBytes(
       Environment.Path("tmp/") + kFixtureProduct,
       "FOLDER\r\nfrom-file\r\n$ex\r\nTARGETDIR\r\n/also/nowhere\r\n$ex\r\nDB_PASSWORD\r\nsecret\r\n$ex\r\n");
-  ASSERT_EQ(Service->InstallProduct(Package, CommandLine("API_TOKEN=\"hidden value\"")), kResultSuccess);
+  ASSERT_EQ(Service->InstallProduct(Package, CommandLine("API_TOKEN=\"hidden value\" NONE=\"\" SAY=\"a \"\"b\"\"\"")),
+            kResultSuccess);
+  // The command line is logged as it reads back.
+  EXPECT_TRUE(Logged("InstallProduct: " + Package + " TARGETDIR=" + Target + " SourceDir=" + Data +
+                     " API_TOKEN=********** NONE=\"\" SAY=\"a \"\"b\"\"\""));
   EXPECT_TRUE(IsFolder(Environment, Target + "/from-file"));
   EXPECT_TRUE(Logged("Property(S): GREETING = it's the table"));
   EXPECT_TRUE(Logged("Property(S): DB_PASSWORD = **********"));
