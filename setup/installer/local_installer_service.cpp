@@ -350,7 +350,7 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
   TBackgroundHasher hasher;
   auto rollBack = [&](unsigned result) {
     hasher.Drain();
-    ActionStart("Rollback", "Rolling back action:");
+    ActionStart("Rollback", "Rolling back the changes");
     if (TStatus status = transaction.Rollback(); !status.Ok())
       Log("The rollback failed: " + status.Message());
     Log("Product: " + productName + " -- " + OperationWord(mode) + " failed.");
