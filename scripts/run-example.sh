@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the shipped examples: installs what is missing, builds, runs the Scrivet demo script
-# headless and prints what it wrote, then builds the example setup package and runs it silently, and
-# builds the wizard example and runs it headless with its answer file.
+# headless and prints what it wrote, then builds the example setup package and runs it silently,
+# builds the wizard example and runs it headless with its answer file, and builds the system check
+# example and runs it silently in a sandbox.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup-deps.sh"
@@ -36,6 +37,11 @@ if [ -f "$root/scripts/run-wizard-example.sh" ]; then
   echo
   echo "== ScrivetSetup: examples/setup/wizard (headless, answered from answers.txt)"
   bash "$root/scripts/run-wizard-example.sh"
+fi
+
+if [ -f "$root/scripts/run-syscheck-example.sh" ]; then
+  echo
+  bash "$root/scripts/run-syscheck-example.sh"
 fi
 
 echo

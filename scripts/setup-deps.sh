@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libx11-dev libxtst6 zip unzip coreutils time ccache
   libxcb1-dev
   nettle-dev libacl1-dev liblzma-dev libzstd-dev liblz4-dev zlib1g-dev
+  acl
   debootstrap x11-apps xdotool imagemagick fonts-dejavu-core fontconfig-config
   dpkg-dev lintian desktop-file-utils shared-mime-info
 )

@@ -9,6 +9,8 @@
 #include "setup/interpreter/commands_dialogs.h"
 #include "setup/interpreter/commands_ending.h"
 #include "setup/interpreter/commands_messages.h"
+#include "setup/interpreter/commands_platform_services.h"
+#include "setup/interpreter/commands_system_queries.h"
 #include "setup/interpreter/commands_text_files.h"
 #include "setup/interpreter/commands_variables.h"
 #include "setup/interpreter/interpreter_context.h"
@@ -39,6 +41,8 @@ const TCommandHandlers& BuiltInHandlers() {
     RegisterDialogCommands(all);
     RegisterDeferredCommands(all);
     RegisterApplyingCommands(all);
+    RegisterPlatformServiceCommands(all);
+    RegisterSystemQueryCommands(all);
     return all;
   }();
   return handlers;

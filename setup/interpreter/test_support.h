@@ -95,6 +95,7 @@ public:
   const TCachedProduct& Product() const override { return CachedProduct; }
   std::string CacheSubFolder() const override { return CachedProduct.RevisionCode; }
   std::string Platform() const override { return PlatformSetting; }
+  void SetPlatform(const std::string& platform) override { PlatformSetting = platform; }
   TComponentLists& Components() override { return ComponentLists; }
   // State files are written and read for real, with the component lists and persistent names here.
   void LoadStateFile(const std::string& path, bool merge, bool oldData) override;

@@ -83,6 +83,14 @@ std::optional<std::uint64_t> TEnvironmentWrapper::FreeSpace(const std::string& p
   return FTarget.FreeSpace(path);
 }
 
+std::optional<TVolumeSpace> TEnvironmentWrapper::VolumeSpace(const std::string& path) {
+  return FTarget.VolumeSpace(path);
+}
+
+TStatus TEnvironmentWrapper::ReadLink(const std::string& path, std::string& target) {
+  return FTarget.ReadLink(path, target);
+}
+
 TStatus TEnvironmentWrapper::RunProgram(const TProcessRequest& request, int& exitCode) {
   return FTarget.RunProgram(request, exitCode);
 }
@@ -100,6 +108,10 @@ TStatus TEnvironmentWrapper::LoadLibrary(const std::string& path, std::unique_pt
 }
 
 std::string TEnvironmentWrapper::ExecutablePath() { return FTarget.ExecutablePath(); }
+
+std::string TEnvironmentWrapper::CurrentFolder() { return FTarget.CurrentFolder(); }
+
+TStatus TEnvironmentWrapper::SetCurrentFolder(const std::string& folder) { return FTarget.SetCurrentFolder(folder); }
 
 void TEnvironmentWrapper::RestrictToFirstProcessor() { FTarget.RestrictToFirstProcessor(); }
 
@@ -125,6 +137,22 @@ TSystemFacts& TEnvironmentWrapper::Facts() { return FTarget.Facts(); }
 ISpecialFolders& TEnvironmentWrapper::Folders() { return FTarget.Folders(); }
 
 ISystemRestart& TEnvironmentWrapper::Restart() { return FTarget.Restart(); }
+
+IProcessRunner& TEnvironmentWrapper::Processes() { return FTarget.Processes(); }
+
+IServiceManager& TEnvironmentWrapper::ServiceManager() { return FTarget.ServiceManager(); }
+
+IAccessControl& TEnvironmentWrapper::AccessControl() { return FTarget.AccessControl(); }
+
+IShareManager& TEnvironmentWrapper::Shares() { return FTarget.Shares(); }
+
+ITaskScheduler& TEnvironmentWrapper::TaskScheduler() { return FTarget.TaskScheduler(); }
+
+IWindowCloser& TEnvironmentWrapper::WindowCloser() { return FTarget.WindowCloser(); }
+
+IWebServerAdmin& TEnvironmentWrapper::WebServer() { return FTarget.WebServer(); }
+
+IMachineFacts& TEnvironmentWrapper::Machine() { return FTarget.Machine(); }
 
 bool PathExists(IEnvironment& environment, const std::string& path) {
   return !path.empty() && environment.FileInfo(path, false).Exists();

@@ -7,8 +7,8 @@
 // constructor argument. Tests hand in a TEnvironmentWrapper that overrides single calls (a full
 // disk, a failing copy), or the test environment of setup/testing.
 //
-// Services that later parts of the engine need (installer service, downloader, process runner,
-// service manager, task scheduler) join as further accessors like Registry().
+// Services that later parts of the engine need (installer service, downloader) join as further
+// accessors like Registry().
 //
 // Paths are 8-bit text as the file system takes them; folders may end with "/". Unless stated
 // otherwise every call is safe from any thread; the services returned by the accessors live as
@@ -21,13 +21,22 @@
 #include <string>
 #include <vector>
 
+#include "setup/platform/local_time.h"
 #include "setup/platform/status.h"
 
 namespace setup {
 
+class IAccessControl;
+class IMachineFacts;
+class IProcessRunner;
 class IRegistry;
+class IServiceManager;
+class IShareManager;
 class ISpecialFolders;
 class ISystemRestart;
+class ITaskScheduler;
+class IWebServerAdmin;
+class IWindowCloser;
 class TSystemFacts;
 
 enum class TFileKind { Missing, File, Folder, Link, Other };
@@ -53,14 +62,10 @@ struct TFolderEntry {
   TFileKind Kind = TFileKind::Other;
 };
 
-// A moment as the machine's clock shows it in its time zone.
-struct TLocalTime {
-  int Year = 1970;
-  int Month = 1;  // 1 to 12
-  int Day = 1;    // 1 to 31
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
+// The size of a file system, as its user sees it.
+struct TVolumeSpace {
+  std::uint64_t Available = 0;  // bytes this user may still write
+  std::uint64_t Total = 0;      // bytes of the whole file system
 };
 
 // A program to run: no shell is involved, the arguments reach it as they are.
@@ -147,6 +152,11 @@ public:
   virtual TStatus SetFolderCompression(const std::string& folder, bool on) = 0;
   // Bytes free for this user on the file system holding `path`.
   virtual std::optional<std::uint64_t> FreeSpace(const std::string& path) = 0;
+  // Free and total bytes of the file system holding `path` (an existing file or folder).
+  virtual std::optional<TVolumeSpace> VolumeSpace(const std::string& path) = 0;
+  // The text of the link at `path` (what it points to, as written). NotFound when there is no
+  // link; InvalidArgument when `path` is not a link.
+  virtual TStatus ReadLink(const std::string& path, std::string& target) = 0;
 
   // Programs.
 
@@ -177,6 +187,10 @@ public:
 
   // Full path of the running program's file.
   virtual std::string ExecutablePath() = 0;
+  // The process's current folder, with a trailing "/". It is one for the whole process: change
+  // it only where no other thread depends on it.
+  virtual std::string CurrentFolder() = 0;
+  virtual TStatus SetCurrentFolder(const std::string& folder) = 0;
   // Keeps the process (and the programs it starts) on the first processor it may use.
   virtual void RestrictToFirstProcessor() = 0;
   // Milliseconds from a fixed point in the past; never goes back.
@@ -198,6 +212,15 @@ public:
   virtual TSystemFacts& Facts() = 0;
   virtual ISpecialFolders& Folders() = 0;
   virtual ISystemRestart& Restart() = 0;
+  // Programs run with their output collected, a time limit or in the background.
+  virtual IProcessRunner& Processes() = 0;
+  virtual IServiceManager& ServiceManager() = 0;
+  virtual IAccessControl& AccessControl() = 0;
+  virtual IShareManager& Shares() = 0;
+  virtual ITaskScheduler& TaskScheduler() = 0;
+  virtual IWindowCloser& WindowCloser() = 0;
+  virtual IWebServerAdmin& WebServer() = 0;
+  virtual IMachineFacts& Machine() = 0;
 };
 
 // The environment of the system the program was built for (POSIX: environment_posix.cpp). The
@@ -236,6 +259,8 @@ public:
   bool MayExecute(const std::string& path) override;
   TStatus SetFolderCompression(const std::string& folder, bool on) override;
   std::optional<std::uint64_t> FreeSpace(const std::string& path) override;
+  std::optional<TVolumeSpace> VolumeSpace(const std::string& path) override;
+  TStatus ReadLink(const std::string& path, std::string& target) override;
   TStatus RunProgram(const TProcessRequest& request, int& exitCode) override;
   void CatchInterrupts() override;
   void ReleaseInterrupts() override;
@@ -243,6 +268,8 @@ public:
   void KeepOnInterrupt(const std::string& path) override;
   TStatus LoadLibrary(const std::string& path, std::unique_ptr<ILibrary>& library) override;
   std::string ExecutablePath() override;
+  std::string CurrentFolder() override;
+  TStatus SetCurrentFolder(const std::string& folder) override;
   void RestrictToFirstProcessor() override;
   std::uint64_t TickCount() override;
   std::int64_t CurrentTime() override;
@@ -254,6 +281,14 @@ public:
   TSystemFacts& Facts() override;
   ISpecialFolders& Folders() override;
   ISystemRestart& Restart() override;
+  IProcessRunner& Processes() override;
+  IServiceManager& ServiceManager() override;
+  IAccessControl& AccessControl() override;
+  IShareManager& Shares() override;
+  ITaskScheduler& TaskScheduler() override;
+  IWindowCloser& WindowCloser() override;
+  IWebServerAdmin& WebServer() override;
+  IMachineFacts& Machine() override;
 
 private:
   IEnvironment& FTarget;

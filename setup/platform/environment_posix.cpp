@@ -20,11 +20,19 @@
 #include <mutex>
 #include <thread>
 
+#include "setup/platform/access_control.h"
 #include "setup/platform/environment.h"
+#include "setup/platform/machine_facts.h"
+#include "setup/platform/process_runner.h"
 #include "setup/platform/registry_store.h"
+#include "setup/platform/service_manager.h"
+#include "setup/platform/share_manager.h"
 #include "setup/platform/shell_folders.h"
 #include "setup/platform/system_facts.h"
 #include "setup/platform/system_restart.h"
+#include "setup/platform/task_scheduler.h"
+#include "setup/platform/web_server_admin.h"
+#include "setup/platform/window_closer.h"
 
 extern char** environ;
 
@@ -262,7 +270,17 @@ private:
 
 class TPosixEnvironment : public IEnvironment {
 public:
-  TPosixEnvironment() : FFolders(*this), FRestart(*this) {}
+  TPosixEnvironment()
+      : FFolders(*this),
+        FRestart(*this),
+        FProcesses(CreateSystemProcessRunner(*this)),
+        FServiceManager(CreateSystemServiceManager(*FProcesses)),
+        FAccessControl(CreateSystemAccessControl()),
+        FShares(CreateSystemShareManager(*FProcesses)),
+        FTaskScheduler(CreateSystemTaskScheduler(*this, *FProcesses)),
+        FWindows(CreateSystemWindowCloser(*this)),
+        FWebServer(CreateSystemWebServerAdmin()),
+        FMachine(CreateSystemMachineFacts(*this)) {}
 
   TStatus ReadFile(const std::string& path, std::string& bytes) override {
     bytes.clear();
@@ -513,6 +531,27 @@ public:
     return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
   }
 
+  std::optional<TVolumeSpace> VolumeSpace(const std::string& path) override {
+    struct statvfs info {};
+    if (::statvfs(path.c_str(), &info) != 0) return std::nullopt;
+    return TVolumeSpace{static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize,
+                        static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize};
+  }
+
+  TStatus ReadLink(const std::string& path, std::string& target) override {
+    target.clear();
+    std::string buffer(256, '\0');
+    for (;;) {
+      const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+      if (n < 0) return FromErrno(errno, "Cannot read the link " + path);
+      if (static_cast<std::size_t>(n) < buffer.size()) {
+        target.assign(buffer.data(), static_cast<std::size_t>(n));
+        return {};
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
   TStatus RunProgram(const TProcessRequest& request, int& exitCode) override {
     exitCode = -1;
     if (request.Arguments.empty()) return TStatus::Error(TStatusCode::InvalidArgument, "No program to run");
@@ -607,6 +646,21 @@ public:
                : std::string();
   }
 
+  std::string CurrentFolder() override {
+    std::string buffer(4096, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+      if (errno != ERANGE) return {};
+      buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer == "/" ? buffer : buffer + "/";
+  }
+
+  TStatus SetCurrentFolder(const std::string& folder) override {
+    if (::chdir(folder.c_str()) != 0) return FromErrno(errno, "Cannot change to the folder " + folder);
+    return {};
+  }
+
   void RestrictToFirstProcessor() override {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
@@ -658,11 +712,27 @@ public:
   TSystemFacts& Facts() override { return FFacts; }
   ISpecialFolders& Folders() override { return FFolders; }
   ISystemRestart& Restart() override { return FRestart; }
+  IProcessRunner& Processes() override { return *FProcesses; }
+  IServiceManager& ServiceManager() override { return *FServiceManager; }
+  IAccessControl& AccessControl() override { return *FAccessControl; }
+  IShareManager& Shares() override { return *FShares; }
+  ITaskScheduler& TaskScheduler() override { return *FTaskScheduler; }
+  IWindowCloser& WindowCloser() override { return *FWindows; }
+  IWebServerAdmin& WebServer() override { return *FWebServer; }
+  IMachineFacts& Machine() override { return *FMachine; }
 
 private:
   TLinuxSystemFacts FFacts;
   TLinuxSpecialFolders FFolders;
   TCommandSystemRestart FRestart;
+  std::unique_ptr<IProcessRunner> FProcesses;
+  std::unique_ptr<IServiceManager> FServiceManager;
+  std::unique_ptr<IAccessControl> FAccessControl;
+  std::unique_ptr<IShareManager> FShares;
+  std::unique_ptr<ITaskScheduler> FTaskScheduler;
+  std::unique_ptr<IWindowCloser> FWindows;
+  std::unique_ptr<IWebServerAdmin> FWebServer;
+  std::unique_ptr<IMachineFacts> FMachine;
   std::once_flag FRegistryOnce;
   std::unique_ptr<IRegistry> FRegistry;
 };

@@ -51,6 +51,12 @@ std::string TLinuxSpecialFolders::UserDirOr(const std::string& name, const std::
   return home.empty() ? "" : WithTrailingSlash(home + "/" + fallback);
 }
 
+std::string TLinuxSpecialFolders::FirstOf(const char* name, const std::string& fallback) const {
+  const std::string list = Variable(name);
+  const std::string first = list.substr(0, list.find(':'));
+  return WithTrailingSlash(first.empty() || first[0] != '/' ? fallback : first);
+}
+
 std::string TLinuxSpecialFolders::Folder(TSpecialFolder folder) const {
   const std::string home = Variable("HOME");
   switch (folder) {
@@ -72,6 +78,32 @@ std::string TLinuxSpecialFolders::Folder(TSpecialFolder folder) const {
       return Folder(TSpecialFolder::ProgramFiles) + "common/";
     case TSpecialFolder::Temp:
       return VariableOr("TMPDIR", "/tmp");
+    case TSpecialFolder::Music:
+      return UserDirOr("MUSIC", "Music");
+    case TSpecialFolder::Pictures:
+      return UserDirOr("PICTURES", "Pictures");
+    case TSpecialFolder::Videos:
+      return UserDirOr("VIDEOS", "Videos");
+    case TSpecialFolder::Templates:
+      return UserDirOr("TEMPLATES", "Templates");
+    case TSpecialFolder::Applications: {
+      const std::string data = Folder(TSpecialFolder::LocalAppData);
+      return data.empty() ? data : data + "applications/";
+    }
+    case TSpecialFolder::CommonApplications:
+      return FirstOf("XDG_DATA_DIRS", "/usr/local/share") + "applications/";
+    case TSpecialFolder::Autostart: {
+      const std::string config = Folder(TSpecialFolder::RoamingAppData);
+      return config.empty() ? config : config + "autostart/";
+    }
+    case TSpecialFolder::CommonAutostart:
+      return FirstOf("XDG_CONFIG_DIRS", "/etc/xdg") + "autostart/";
+    case TSpecialFolder::Fonts: {
+      const std::string data = Folder(TSpecialFolder::LocalAppData);
+      return data.empty() ? data : data + "fonts/";
+    }
+    case TSpecialFolder::CommonFonts:
+      return FirstOf("XDG_DATA_DIRS", "/usr/local/share") + "fonts/";
   }
   return "";
 }

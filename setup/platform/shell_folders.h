@@ -8,6 +8,14 @@
 //   Profile             $HOME
 //   Desktop, Documents  XDG_DESKTOP_DIR / XDG_DOCUMENTS_DIR of $XDG_CONFIG_HOME/user-dirs.dirs,
 //                       else $HOME/Desktop/, $HOME/Documents/
+//   Music, Pictures,    XDG_MUSIC_DIR, XDG_PICTURES_DIR, XDG_VIDEOS_DIR, XDG_TEMPLATES_DIR, else
+//   Videos, Templates   $HOME/Music/, $HOME/Pictures/, $HOME/Videos/, $HOME/Templates/
+//   Applications        <LocalAppData>applications/ (the user's menu entries)
+//   CommonApplications  the first folder of $XDG_DATA_DIRS (/usr/local/share/) + applications/
+//   Autostart           <RoamingAppData>autostart/
+//   CommonAutostart     the first folder of $XDG_CONFIG_DIRS (/etc/xdg/) + autostart/
+//   Fonts               <LocalAppData>fonts/
+//   CommonFonts         the first folder of $XDG_DATA_DIRS (/usr/local/share/) + fonts/
 //   ProgramFiles        $SCRIVET_PROGRAM_FILES_DIR, else /opt/
 //   CommonProgramFiles  <ProgramFiles>common/
 //   Temp                $TMPDIR, else /tmp/
@@ -29,6 +37,16 @@ enum class TSpecialFolder {
   ProgramFiles,
   CommonProgramFiles,
   Temp,
+  Music,
+  Pictures,
+  Videos,
+  Templates,
+  Applications,
+  CommonApplications,
+  Autostart,
+  CommonAutostart,
+  Fonts,
+  CommonFonts,
 };
 
 class ISpecialFolders {
@@ -50,6 +68,8 @@ private:
   std::string VariableOr(const char* name, const std::string& fallback) const;
   std::string UserDir(const std::string& name) const;
   std::string UserDirOr(const std::string& name, const std::string& fallback) const;
+  // The first folder of a list variable such as XDG_DATA_DIRS, else `fallback`; with "/".
+  std::string FirstOf(const char* name, const std::string& fallback) const;
 
   IEnvironment& FEnvironment;
 };

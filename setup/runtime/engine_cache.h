@@ -71,8 +71,10 @@ public:
   virtual std::string CacheSubFolder() const = 0;
   // The component lists of the run (the selection the product is installed with).
   virtual TComponentLists& Components() = 0;
-  // The platform setting ("Win32", "ia64", "x64") the package is made to agree with.
+  // The package's processor platform ("Win32", "ia64" or "x64"; "Set 64 Bit Mode" sets it), saved
+  // with the product state.
   virtual std::string Platform() const = 0;
+  virtual void SetPlatform(const std::string& platform) = 0;
   // State file operations on the run's state (state_file.h).
   virtual void LoadStateFile(const std::string& path, bool merge, bool oldData) = 0;
   virtual TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full) = 0;
@@ -97,6 +99,8 @@ public:
   // (all users) or the user's local (or, when unknown, roaming) application-data folder, or
   // "<parent of the desktop>Application Data/".
   std::string CacheRoot(bool allUsers) const override;
+  std::string Platform() const override { return PlatformSetting; }
+  void SetPlatform(const std::string& platform) override { PlatformSetting = platform; }
   // The alternate sub-folder in cache mode 3, else the revision code.
   std::string CacheSubFolder() const override;
   // Whether the current user has no state file of this product in the per-user cache.
@@ -118,7 +122,6 @@ public:
   // State file operations on the run's state (see state_file.h).
   void LoadStateFile(const std::string& path, bool merge, bool oldData) override;
   TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full) override;
-  std::string Platform() const override { return PlatformSetting; }
   void SetStateSaved() override {
     FullWriteRequested = true;
     SavingDisabled = false;

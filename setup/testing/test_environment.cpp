@@ -6,7 +6,7 @@ namespace setup::testing {
 
 TTestEnvironment::TTestEnvironment() : TEnvironmentWrapper(*FSystem), FFolders(*this) {
   for (const char* folder : {"tmp", "home/Documents", "home/Desktop", "home/.local/share", "home/.config",
-                             "registry", "common", "programs"}) {
+                             "registry", "common", "programs", "units", "proc", "sys"}) {
     Temp.Folder(folder);
   }
   FVariables["TMPDIR"] = Path("tmp");
@@ -17,6 +17,9 @@ TTestEnvironment::TTestEnvironment() : TEnvironmentWrapper(*FSystem), FFolders(*
   FVariables["SCRIVET_REGISTRY_DIR"] = Path("registry");
   FVariables["SCRIVET_COMMON_DATA_DIR"] = Path("common");
   FVariables["SCRIVET_PROGRAM_FILES_DIR"] = Path("programs");
+  FVariables["SCRIVET_UNIT_DIR"] = Path("units");
+  FVariables["SCRIVET_PROC_DIR"] = Path("proc");
+  FVariables["SCRIVET_SYS_DIR"] = Path("sys");
 }
 
 std::optional<std::string> TTestEnvironment::Variable(const std::string& name) {
@@ -84,6 +87,19 @@ std::vector<std::vector<std::string>> TTestEnvironment::ProgramsRun() const {
 
 std::string TTestEnvironment::ExecutablePath() {
   return Executable.empty() ? TEnvironmentWrapper::ExecutablePath() : Executable;
+}
+
+std::optional<TVolumeSpace> TTestEnvironment::VolumeSpace(const std::string& path) {
+  const TVolumeSpace* best = nullptr;
+  std::size_t bestLength = 0;
+  for (const auto& [folder, space] : Volumes) {
+    if (path.compare(0, folder.size(), folder) == 0 && (best == nullptr || folder.size() > bestLength)) {
+      best = &space;
+      bestLength = folder.size();
+    }
+  }
+  if (best != nullptr) return *best;
+  return TEnvironmentWrapper::VolumeSpace(path);
 }
 
 IRegistry& TTestEnvironment::Registry() {

@@ -2,9 +2,11 @@
 //
 // TTestEnvironment is the system's environment confined to a fresh temporary folder: files are
 // real files, but every location the engine finds through environment variables (HOME, the XDG
-// folders, TMPDIR, SCRIVET_REGISTRY_DIR, SCRIVET_COMMON_DATA_DIR, SCRIVET_PROGRAM_FILES_DIR)
-// points into that folder, the registry store lives there, the system facts and the restart are
-// fakes, and what would change the process (processor affinity, signal handlers) is only recorded.
+// folders, TMPDIR, SCRIVET_REGISTRY_DIR, SCRIVET_COMMON_DATA_DIR, SCRIVET_PROGRAM_FILES_DIR,
+// SCRIVET_UNIT_DIR, SCRIVET_PROC_DIR, SCRIVET_SYS_DIR) points into that folder, the registry store
+// lives there, the system facts, the restart and the system services (programs, services, access
+// lists, shares, task scheduler, windows, web server, machine facts) are fakes, and what would
+// change the process (processor affinity, signal handlers) is only recorded.
 //
 // TFaultInjectionEnvironment wraps any environment and makes its writes fail as a full disk does.
 #pragma once
@@ -21,6 +23,7 @@
 #include "setup/platform/registry_store.h"
 #include "setup/platform/shell_folders.h"
 #include "setup/testing/fake_platform.h"
+#include "setup/testing/fake_services.h"
 #include "setup/testing/temp_folder.h"
 
 namespace setup::testing {
@@ -36,7 +39,8 @@ public:
 
   // Root of the test's files, with a trailing "/". Below it: "tmp/" (TMPDIR), "home/" (HOME, with
   // "Documents/", ".local/share/" and ".config/"), "registry/", "common/" (all users' data),
-  // "programs/" (program files).
+  // "programs/" (program files), "units/" (service manager units), "proc/" and "sys/" (empty
+  // until a test fills them).
   const std::string& Root() const { return Temp.Path(); }
   // Root() + `name`.
   std::string Path(const std::string& name) const { return Temp.Path() + name; }
@@ -62,16 +66,39 @@ public:
   // The program's path: Executable when set, else the test program's.
   std::string ExecutablePath() override;
 
+  // The space of the entry of Volumes whose folder is the longest start of `path`; without one,
+  // the real file system's.
+  std::optional<TVolumeSpace> VolumeSpace(const std::string& path) override;
+  std::map<std::string, TVolumeSpace> Volumes;
+
   // The store in Root() + "registry", opened on first use; its machine hive is writable when
   // MachineHiveWritable is set at that time.
   IRegistry& Registry() override;
   TSystemFacts& Facts() override { return FakeFacts; }
   ISpecialFolders& Folders() override { return FFolders; }
   ISystemRestart& Restart() override { return FakeRestart; }
+  IProcessRunner& Processes() override { return FakeProcesses; }
+  IServiceManager& ServiceManager() override { return FakeServiceManager; }
+  IAccessControl& AccessControl() override { return FakeAccessControl; }
+  IShareManager& Shares() override { return FakeShares; }
+  ITaskScheduler& TaskScheduler() override { return FakeTaskScheduler; }
+  IWindowCloser& WindowCloser() override { return FakeWindows; }
+  IWebServerAdmin& WebServer() override { return FakeWebServer; }
+  IMachineFacts& Machine() override { return *MachineInUse; }
 
   TTempFolder Temp;
   TFakeSystemFacts FakeFacts;
   TFakeRestart FakeRestart;
+  TRecordingProcessRunner FakeProcesses;
+  TFakeServiceManager FakeServiceManager;
+  TRecordingAccessControl FakeAccessControl;
+  TRecordingShareManager FakeShares;
+  TRecordingTaskScheduler FakeTaskScheduler;
+  TFakeWindowCloser FakeWindows;
+  TRecordingWebServerAdmin FakeWebServer;
+  TFakeMachineFacts FakeMachine;
+  // The machine facts the environment hands out: FakeMachine unless a test hands in others.
+  IMachineFacts* MachineInUse = &FakeMachine;
   std::string Executable;
   bool MachineHiveWritable = true;
   std::atomic<bool> RestrictedToFirstProcessor{false};
