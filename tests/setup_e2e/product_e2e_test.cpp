@@ -32,7 +32,8 @@ const std::string kRevision2 = "{11111111-2222-4333-8444-555555555502}";
 // The product: a program (MAIN) and its documentation (DOCS). Command-line variables steer a run:
 // REMOVE=TRUE removes, PATCHING=TRUE applies the patch beside the package, SELECTION=<file> merges
 // a saved component selection, WITHDOCS=FALSE leaves the documentation's action off, DIALOG=TRUE
-// shows a modeless progress dialog during the installation. OUT receives RESULT and LASTERROR.
+// shows a modeless progress dialog during the installation. OUT receives RESULT, LASTERROR and
+// INSTALLED, what "Is MSI Setup Installed" says of the product (kProductCode) afterwards.
 const char* const kScript =
     "If | PATCHING | 5 | | TRUE\n    Set Variable | PATCHING | FALSE\nEnd\n"
     "If | WITHDOCS | 5 | | TRUE\n    Set Variable | WITHDOCS | TRUE\nEnd\n"
@@ -47,8 +48,10 @@ const char* const kScript =
     "Delete Files | $TARGETDIR$\\logs\\*.log | | FALSE | TRUE\n"
     "If | PATCHING | 4 | TRUE\n    Apply Patch | RESULT\nElse\n    Apply Changes | progress | RESULT | TRUE | FALSE\nEnd\n"
     "Label | Done\n"
+    "Is MSI Setup Installed | {2A7F4C10-5E3B-4D8A-9B61-0C1D2E3F4A5B} | INSTALLED\n"
     "Write to Text File | $OUT$ | RESULT=$RESULT$ | FALSE\n"
-    "Write to Text File | $OUT$ | LASTERROR=$LASTERROR$ | FALSE\n";
+    "Write to Text File | $OUT$ | LASTERROR=$LASTERROR$ | FALSE\n"
+    "Write to Text File | $OUT$ | INSTALLED=$INSTALLED$ | FALSE\n";
 
 const char* const kProgressForm =
     "object frmProgress: TForm\n"
@@ -224,6 +227,7 @@ TEST_F(ProductTest, InstallListRepairPatchAndRemove) {
   TRun install = Setup(v1 / "demo", {"TARGETDIR=" + Target().string()}, "install.log");
   ASSERT_EQ(install.ExitCode, 0) << install.Output;
   EXPECT_EQ(Result()["RESULT"], "COMPLETE") << ReadAll(Out("install.log"));
+  EXPECT_EQ(Result()["INSTALLED"], "TRUE");
   EXPECT_EQ(FilesBelow(Target()), kAllFiles);
   EXPECT_EQ(ReadAll(Target() / "app.sh"), "#!/bin/sh\necho first\n");
   EXPECT_TRUE(fs::is_directory(Target() / "logs"));
@@ -275,6 +279,7 @@ TEST_F(ProductTest, InstallListRepairPatchAndRemove) {
   ASSERT_EQ(remove.ExitCode, 0) << remove.Output;
   EXPECT_EQ(Result()["RESULT"], "COMPLETE") << ReadAll(Out("remove.log"));
   EXPECT_TRUE(Contains(ReadAll(Out("remove.log")), "Product: E2E App -- Removal completed successfully."));
+  EXPECT_EQ(Result()["INSTALLED"], "FALSE");
   EXPECT_FALSE(fs::exists(Target()));
   EXPECT_FALSE(fs::exists(Cache()));
   EXPECT_EQ(setup::testing::FolderNames((FRoot / "installer").string()), std::vector<std::string>{"install.lock"});
@@ -365,6 +370,7 @@ TEST_F(ProductTest, FailureAndCancelRollBack) {
   ASSERT_EQ(failed.ExitCode, 0) << failed.Output;
   EXPECT_EQ(Result()["RESULT"], "ERROR");
   EXPECT_EQ(Result()["LASTERROR"], "A fatal error occurred during the installation");
+  EXPECT_EQ(Result()["INSTALLED"], "FALSE");
   EXPECT_EQ(FilesBelow(Target()), std::vector<std::string>{"notes.txt"});
   EXPECT_EQ(ReadAll(Target() / "notes.txt"), "mine\n");
   EXPECT_FALSE(fs::exists(Cache()));
