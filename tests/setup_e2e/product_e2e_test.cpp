@@ -5,7 +5,6 @@
 // in the setup log.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include <thread>
 
 #include "setup/testing/file_helpers.h"
+#include "setup/testing/program_run.h"
 #include "setup/testing/temp_folder.h"
 
 namespace {
@@ -119,36 +119,15 @@ protected:
         {"XDG_CONFIG_HOME", (FRoot / "home/.config").string()},
         {"LANG", "C"},
     };
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, FRoot.c_str());
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvPointers;
-    for (std::string& arg : argv) argvPointers.push_back(arg.data());
-    argvPointers.push_back(nullptr);
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-    std::vector<char*> envPointers;
-    for (std::string& entry : entries) envPointers.push_back(entry.data());
-    envPointers.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
+    return setup::testing::SpawnProgram(argv, setup::testing::EnvironmentEntries(env), FRoot.string(),
+                                        output.string());
   }
 
   TRun Wait(pid_t pid, const fs::path& output) const {
-    TRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
-      run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = ReadAll(output);
-    return run;
+    const setup::testing::TProgramRun done = setup::testing::WaitForProgram(pid, output.string());
+    return TRun{done.ExitCode, done.Output};
   }
 
   TRun Start(const std::string& program, const std::vector<std::string>& args) const {
