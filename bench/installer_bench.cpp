@@ -75,7 +75,8 @@ int RunTool(std::vector<std::string> arguments) {
 void WriteData(const std::string& data, const std::string& package, int files, std::uint64_t totalBytes) {
   std::mt19937_64 random(20261213);
   std::unique_ptr<TPackageWriter> writer;
-  if (!TPackageWriter::Create(package, writer).Ok()) throw std::runtime_error("cannot write " + package);
+  if (!TPackageWriter::Create(*setup::CreateSystemEnvironment(), package, writer).Ok())
+    throw std::runtime_error("cannot write " + package);
   writer->SetProperty("ProductCode", ProductCode);
   writer->SetProperty("ProductName", "Benchmark Product");
   writer->SetProperty("ProductVersion", "1.0.0");

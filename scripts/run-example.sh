@@ -43,3 +43,7 @@ if [ -f "$root/scripts/run-syscheck-example.sh" ]; then
   echo
   bash "$root/scripts/run-syscheck-example.sh"
 fi
+
+echo
+echo "== ScrivetSetup: examples/setup/product (install, list, repair, remove)"
+bash "$root/scripts/run-product-example.sh"

@@ -24,7 +24,7 @@
 namespace setup {
 
 TEngineRun::TEngineRun(IEnvironment& environment)
-    : Environment(environment), Variables(true, &State), Log(environment) {
+    : Environment(environment), Variables(true, &State), Log(environment), Installer(environment) {
   Variables.SetTickSource([&environment] { return environment.TickCount(); });
 }
 
@@ -34,7 +34,7 @@ int RunEngine(TEngineRun& engine, IUserInterface& userInterface, IDialogRuntime&
   // Ctrl+C or a termination request must not leave the support folder in the temporary folder.
   TInterruptCleanup interruptCleanup(engine.Environment);
   const TRunContext run{engine.Environment, engine.State, engine.Variables, engine.Log, userInterface,
-                        hostWindow,         pump,         dialogs};
+                        hostWindow,         pump,         dialogs,          engine.Installer};
   TScriptHost host(run, dialogServices);
   TBootstrap bootstrap(run, splash, host);
   bootstrap.PrepareProcess(executablePath);

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "setup/installer/local_installer_service.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
@@ -23,7 +24,8 @@ class IMessagePump;
 class ISplashScreens;
 
 // The run's own parts over the system's environment, one per process: its state, its variable
-// store (ticks from the environment, the command-line override from the state) and its setup log.
+// store (ticks from the environment, the command-line override from the state), its setup log and
+// the installer service of this system.
 // `environment` must outlive the object.
 class TEngineRun {
 public:
@@ -35,6 +37,7 @@ public:
   TSetupState State;
   TVariableManager Variables;
   TSetupLog Log;
+  installer::TLocalInstallerService Installer;
 };
 
 // Whether windows can be shown: the program has its window layer and a window system can be

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "setup/dialogs/control_classes.h"
+#include "setup/platform/text_lines.h"
 
 namespace setup {
 
@@ -21,7 +22,5 @@ std::string ContentFallbackText(TControlKind kind, long long tag, const std::str
 // gives the encoding, else the bytes are in `codePage` (empty: the process code page). The text
 // ends at its first NUL character.
 std::string DecodeTextFile(const std::string& bytes, const std::string& codePage);
-// Splits at CR LF, LF and CR; a final line break adds no empty line.
-std::vector<std::string> SplitTextLines(const std::string& text);
 
 }  // namespace setup

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "setup/dialogs/text_compare.h"
+#include "setup/platform/text_lines.h"
 
 namespace setup {
 namespace {
@@ -41,20 +42,10 @@ void AddObject(std::vector<TDialogControl>& controls, const TFormObject& object,
   for (const TFormObject& child : object.Children) AddObject(controls, child, index, fileName);
 }
 
+// A final line break ends an empty last line: the designer's line lists keep it.
 std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!text.empty()) lines.push_back(line);
+  std::vector<std::string> lines = SplitTextLines(text);
+  if (!text.empty() && (text.back() == '\n' || text.back() == '\r')) lines.emplace_back();
   return lines;
 }
 

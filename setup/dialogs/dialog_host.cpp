@@ -234,6 +234,20 @@ bool TDialogHost::UpdateProgressDisplay(const std::string& text, bool publishCan
   return cancel;
 }
 
+std::vector<std::string> TDialogHost::SecretVariables() const {
+  std::vector<std::string> names;
+  for (const auto& [key, dialog] : FDialogs) {
+    const TDialogForm& form = dialog->Form();
+    for (int control = 0; control < form.Count(); ++control) {
+      const TControlKind kind = form.Control(control).Kind;
+      if ((kind == TControlKind::Edit || kind == TControlKind::MaskEdit) &&
+          !form.Text(control, "PasswordChar").empty() && !form.Hint(control).empty())
+        names.push_back(form.Hint(control));
+    }
+  }
+  return names;
+}
+
 void TDialogHost::ReleaseDialogs() {
   for (auto& [key, dialog] : FDialogs) {
     if (FWindows) {

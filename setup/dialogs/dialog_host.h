@@ -77,6 +77,7 @@ public:
   bool UpdateProgressDisplay(const std::string& text, bool publishCancel, std::int64_t minimum,
                              std::int64_t maximum, std::int64_t position) override;
   void ReleaseDialogs() override;
+  std::vector<std::string> SecretVariables() const override;
 
   // Shows the current dialog again: a form postponed while the dialogs were hidden in the
   // notification area is shown first and becomes the current window.

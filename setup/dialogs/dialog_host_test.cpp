@@ -101,6 +101,19 @@ TEST_F(DialogHostTest, LoadingChecksTheDescriptionAndTheRuleFile) {
   EXPECT_THROW(Host.ShowDialog("4", true), ESetupError);
 }
 
+TEST_F(DialogHostTest, VariablesBehindPasswordEditsAreSecret) {
+  AddDialog("Account",
+            "object F: TForm\n"
+            "  object edtUser: TEdit\n    Hint = 'DBUSER'\n  end\n"
+            "  object edtPass: TEdit\n    Hint = 'DBPASS'\n    PasswordChar = '*'\n  end\n"
+            "  object edtKey: TMaskEdit\n    Hint = 'KEY'\n    PasswordChar = '#'\n  end\n"
+            "  object edtLoose: TEdit\n    PasswordChar = '*'\n  end\n"
+            "end\n");
+  EXPECT_EQ(Host.SecretVariables(), std::vector<std::string>{});
+  Host.LoadDialog("1", "/support/Account.dfm");
+  EXPECT_EQ(Host.SecretVariables(), (std::vector<std::string>{"DBPASS", "KEY"}));
+}
+
 TEST_F(DialogHostTest, ModalDisplaysWaitForTheButtonTheUserPressed) {
   AddDialog("Page", kPage);
   Host.LoadDialog("1", "/support/Page.dfm");

@@ -436,6 +436,14 @@ TStatus TPlanner::PlanCopyMove(const TActionRow& action, TPlanAction& planned) {
       pairs.emplace_back(file, Join(target, NameOf(file)));
   } else if (IsFile(FEnvironment, source)) {
     pairs.emplace_back(source, intoFolder ? Join(target, NameOf(source)) : target);
+  } else if (!move) {
+    // A file that an earlier action of this call installs is copied from where that action takes it.
+    for (const TManifestItem& item : FPlan->Items) {
+      if (item.Kind == TManifestKind::File && item.Path == source) {
+        pairs.emplace_back(item.Source, intoFolder ? Join(target, NameOf(source)) : target);
+        break;
+      }
+    }
   }
   if (pairs.empty()) {
     FPlan->Notes.push_back("Copy/Move Local Files (" + action.Header + "): nothing matches " + source);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
+#include <cstdio>
 #include <set>
 
 #include "setup/installer/background_hasher.h"
@@ -97,19 +97,15 @@ public:
 
 private:
   std::string Now() {
-    const std::time_t now = static_cast<std::time_t>(FEnvironment.CurrentTime());
-    std::tm local{};
-    localtime_r(&now, &local);
+    const TLocalTime now = FEnvironment.LocalTime(FEnvironment.CurrentTime());
     char text[32];
-    std::strftime(text, sizeof(text), "%H:%M:%S", &local);
+    std::snprintf(text, sizeof(text), "%02d:%02d:%02d", now.Hour, now.Minute, now.Second);
     return text;
   }
   std::string Today() {
-    const std::time_t now = static_cast<std::time_t>(FEnvironment.CurrentTime());
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    std::strftime(text, sizeof(text), "%Y%m%d", &local);
+    const TLocalTime now = FEnvironment.LocalTime(FEnvironment.CurrentTime());
+    char text[32];
+    std::snprintf(text, sizeof(text), "%04d%02d%02d", now.Year, now.Month, now.Day);
     return text;
   }
   void ActionStart(const std::string& name, const std::string& description) {
@@ -131,7 +127,8 @@ private:
   }
   void ReadProperties(const TPackage& package,
                       const std::vector<std::pair<std::string, std::string>>& commandLine);
-  void LogProperties();
+  // Every property, the values of secret ones masked.
+  void LogProperties(const TPackage& package);
   bool CheckFilesInUse(const TPlan& plan);
   unsigned CheckDiskSpace(const TPlan& plan);
   // Runs the steps of `actions` through the transaction, with their messages.
@@ -162,9 +159,16 @@ void TLocalInstallerService::TCall::ReadProperties(
   for (const auto& [name, value] : commandLine) FProperties.Set(name, value);
 }
 
-void TLocalInstallerService::TCall::LogProperties() {
-  for (const auto& [name, value] : FProperties.All())
-    Log("Property(S): " + name + " = " + (IsSecretProperty(name) ? Masked : value));
+void TLocalInstallerService::TCall::LogProperties(const TPackage& package) {
+  std::set<std::string> passwords;
+  for (const TActionRow& action : package.Actions) {
+    if (action.Command == "Install Service")
+      passwords.insert("P" + action.Header + "_" + std::to_string(kInstallServicePasswordPassed));
+  }
+  for (const auto& [name, value] : FProperties.All()) {
+    const bool secret = IsSecretProperty(name) || passwords.count(name) > 0;
+    Log("Property(S): " + name + " = " + (secret ? Masked : value));
+  }
 }
 
 bool TLocalInstallerService::TCall::CheckFilesInUse(const TPlan& plan) {
@@ -249,10 +253,15 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
                                                 const std::string& commandLine) {
   Send(TMessageKind::Initialize, "");
   const auto items = ParseInstallerCommandLine(commandLine);
+  // The line as it reads back: values that are empty or hold blanks or quotes between quotes.
   std::string shownLine;
   if (items) {
-    for (const auto& [name, value] : *items)
-      shownLine += (shownLine.empty() ? "" : " ") + name + "=" + (IsSecretProperty(name) ? Masked : value);
+    for (const auto& [name, value] : *items) {
+      std::string shown = IsSecretProperty(name) ? Masked : value;
+      if (shown.empty() || shown.find_first_of(" \t\"") != std::string::npos)
+        shown = "\"" + ReplaceAll(shown, "\"", "\"\"") + "\"";
+      shownLine += (shownLine.empty() ? "" : " ") + name + "=" + shown;
+    }
   }
   Log(std::string(FPatch ? "ApplyPatch" : "InstallProduct") + ": " + packagePath + " " + shownLine);
   if (!items) {
@@ -261,7 +270,7 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
   }
 
   TPackage package;
-  if (TStatus status = ReadPackage(packagePath, package); !status.Ok()) {
+  if (TStatus status = ReadPackage(FEnvironment, packagePath, package); !status.Ok()) {
     Log(status.Message());
     if (FPatch) return kResultPatchOpenFailed;
     return status.Code() == TStatusCode::NotFound ? kResultPackageOpenFailed : kResultPackageInvalid;
@@ -272,7 +281,7 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
     return FPatch ? kResultPatchOpenFailed : kResultPackageInvalid;
   }
   ReadProperties(package, *items);
-  LogProperties();
+  LogProperties(package);
 
   std::unique_ptr<TInstallLock> lock;
   if (TStatus status = TInstallLock::Acquire(InstallLockPath(FEnvironment), lock); !status.Ok()) {
@@ -341,7 +350,7 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
   TBackgroundHasher hasher;
   auto rollBack = [&](unsigned result) {
     hasher.Drain();
-    ActionStart("Rollback", "Rolling back action:");
+    ActionStart("Rollback", "Rolling back the changes");
     if (TStatus status = transaction.Rollback(); !status.Ok())
       Log("The rollback failed: " + status.Message());
     Log("Product: " + productName + " -- " + OperationWord(mode) + " failed.");
@@ -411,7 +420,6 @@ unsigned TLocalInstallerService::TCall::Execute(const std::string& packagePath,
       value("InstallLocation", location);
       value("InstallSource",
             FProperties.Get("SourceDir").empty() ? FProperties.Get("SRCDIR") : FProperties.Get("SourceDir"));
-      value("LocalPackage", packagePath);
       value("InstallDate", Today());
     }
     value("Manifest", manifestPath);

@@ -6,8 +6,8 @@
 //   HKEY_LOCAL_MACHINE\SOFTWARE\ScrivetSetup\Installer\Products\<product code>  (ALLUSERS=1)
 //   HKEY_CURRENT_USER\Software\ScrivetSetup\Installer\Products\<product code>   (otherwise)
 // with State (REG_DWORD: 5 installed, 1 advertised), PackageCode, ProductName, VersionString,
-// Publisher, InstallLocation, InstallSource, InstallDate, LocalPackage, Manifest and, once patched,
-// Patches (REG_MULTI_SZ).
+// Publisher, InstallLocation, InstallSource, InstallDate, Manifest and, once patched, Patches
+// (REG_MULTI_SZ). No package path: the package a call is given is the run's temporary copy.
 //
 // What a call does, by its properties: REMOVE=ALL removes; ADVERTISE=ALL records the product as
 // advertised without running actions; REINSTALL (any value) reinstalls, copying only what

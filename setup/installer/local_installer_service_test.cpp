@@ -43,7 +43,7 @@ public:
   std::vector<std::string> Asked;
 };
 
-// Free space as the test says; everything else forwarded.
+// Free space and the local time as the test says; everything else forwarded.
 class TSpaceEnvironment : public TEnvironmentWrapper {
 public:
   using TEnvironmentWrapper::TEnvironmentWrapper;
@@ -51,7 +51,12 @@ public:
     if (Free) return Free;
     return TEnvironmentWrapper::FreeSpace(path);
   }
+  TLocalTime LocalTime(std::int64_t seconds) override {
+    if (Clock) return *Clock;
+    return TEnvironmentWrapper::LocalTime(seconds);
+  }
   std::optional<std::uint64_t> Free;
+  std::optional<TLocalTime> Clock;
 };
 
 class ServiceTest : public ::testing::Test {
@@ -126,6 +131,9 @@ protected:
 };
 
 TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
+  TSpaceEnvironment machine(Environment);
+  machine.Clock = TLocalTime{2026, 3, 4, 9, 5, 7};
+  UseService(machine);
   ASSERT_EQ(Install(), kResultSuccess);
   EXPECT_EQ(FolderSnapshot(Target),
             (TFolder{{"app.sh", "file 493 #!/bin/sh\necho app\n"},
@@ -139,6 +147,9 @@ TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
   EXPECT_EQ(Record("VersionString"), "1.0.0");
   EXPECT_EQ(Record("InstallLocation"), Target);
   EXPECT_EQ(Record("InstallSource"), Data);
+  EXPECT_EQ(Record("InstallDate"), "20260304");
+  // The package given is a temporary copy: the record must not point at it.
+  EXPECT_EQ(Record("LocalPackage"), "<none>");
   EXPECT_EQ(Service->Products(), std::vector<std::string>{kFixtureProduct});
 
   const TManifest manifest = Manifest();
@@ -160,8 +171,10 @@ TEST_F(ServiceTest, InstallCopiesTheFilesAndRecordsTheProduct) {
   EXPECT_EQ(progress.Position, progress.Total);
   EXPECT_EQ(Messages.TextsOf(TMessageKind::Progress).front(), ProgressText(0, progress.Total, 0, 1));
   std::vector<std::string> actions;
-  for (const std::string& text : Messages.TextsOf(TMessageKind::ActionStart))
+  for (const std::string& text : Messages.TextsOf(TMessageKind::ActionStart)) {
+    EXPECT_EQ(text.substr(0, 17), "Action 09:05:07: ");
     actions.push_back(text.substr(text.find(". ") + 2));
+  }
   EXPECT_EQ(actions,
             (std::vector<std::string>{"Validating install", "Copying new files", "Registering product"}));
   EXPECT_EQ(Messages.TextsOf(TMessageKind::ActionData)[1],
@@ -425,7 +438,11 @@ TEST_F(ServiceTest, PropertiesComeFromTheTableThePropertyFileAndTheCommandLine) 
   WriteBytes(
       Environment.Path("tmp/") + kFixtureProduct,
       "FOLDER\r\nfrom-file\r\n$ex\r\nTARGETDIR\r\n/also/nowhere\r\n$ex\r\nDB_PASSWORD\r\nsecret\r\n$ex\r\n");
-  ASSERT_EQ(Service->InstallProduct(Package, CommandLine("API_TOKEN=\"hidden value\"")), kResultSuccess);
+  ASSERT_EQ(Service->InstallProduct(Package, CommandLine("API_TOKEN=\"hidden value\" NONE=\"\" SAY=\"a \"\"b\"\"\"")),
+            kResultSuccess);
+  // The command line is logged as it reads back.
+  EXPECT_TRUE(Logged("InstallProduct: " + Package + " TARGETDIR=" + Target + " SourceDir=" + Data +
+                     " API_TOKEN=********** NONE=\"\" SAY=\"a \"\"b\"\"\""));
   EXPECT_TRUE(IsFolder(Environment, Target + "/from-file"));
   EXPECT_TRUE(Logged("Property(S): GREETING = it's the table"));
   EXPECT_TRUE(Logged("Property(S): DB_PASSWORD = **********"));
@@ -470,8 +487,12 @@ TEST_F(ServiceTest, ActionsThisServiceCannotCarryOutFailInsteadOfPassing) {
   Fixture.AddAction("4000004", "Write Registry", "MAIN", {"1", "SOFTWARE\\X", "Name", "Value", "REG_SZ"});
   Fixture.AddAction("5000005", "Create ODBC DSN", "MAIN", {});
   Fixture.Properties.emplace_back("A5000005", "TRUE");
+  // The password a service action is passed is a secret, whatever its name.
+  Fixture.AddAction("6000006", "Install Service", "MAIN", {});
+  Fixture.Properties.emplace_back("P6000006_7", "svc-pass");
   ASSERT_EQ(Install(), kResultSuccess);
   EXPECT_TRUE(Logged("Create ODBC DSN (5000005) has no effect on this system."));
+  EXPECT_TRUE(Logged("Property(S): P6000006_7 = **********"));
   EXPECT_EQ(Install("A4000004=TRUE REINSTALL=ALL"), kResultInstallFailure);
   EXPECT_EQ(Messages.TextsOf(TMessageKind::Error),
             std::vector<std::string>{

@@ -1,10 +1,11 @@
 #include "setup/installer/package_reader.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
+
+#include "setup/platform/environment.h"
 
 namespace setup::installer {
 
@@ -52,9 +53,8 @@ std::string TPackage::SummaryValue(int propertyId) const {
   return it == Summary.end() ? std::string() : it->second;
 }
 
-TStatus ReadPackage(const std::string& path, TPackage& package) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+TStatus ReadPackage(IEnvironment& environment, const std::string& path, TPackage& package) {
+  if (!IsFile(environment, path))
     return TStatus::Error(TStatusCode::NotFound, "Cannot open " + path + ": no such package");
   sqlite3* database = nullptr;
   if (sqlite3_open_v2(path.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {

@@ -25,8 +25,8 @@ struct TPackage {
   std::string SummaryValue(int propertyId) const;
 };
 
-// NotFound when there is no file at `path` or it cannot be read; InvalidArgument when the file is
-// not a package (not an SQLite database, or no Property table).
-TStatus ReadPackage(const std::string& path, TPackage& package);
+// NotFound when `environment` sees no file at `path` or it cannot be read; InvalidArgument when
+// the file is not a package (not an SQLite database, or no Property table).
+TStatus ReadPackage(IEnvironment& environment, const std::string& path, TPackage& package);
 
 }  // namespace setup::installer

@@ -1,8 +1,8 @@
 #include "setup/installer/package_schema.h"
 
 #include <sqlite3.h>
-#include <unistd.h>
-#include <cerrno>
+
+#include "setup/platform/environment.h"
 
 namespace setup::installer {
 
@@ -59,9 +59,11 @@ TPackageWriter::~TPackageWriter() {
   sqlite3_close(FDatabase);
 }
 
-TStatus TPackageWriter::Create(const std::string& path, std::unique_ptr<TPackageWriter>& writer) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return TStatus::Error(TStatusCode::Failed, "Cannot replace " + path);
+TStatus TPackageWriter::Create(IEnvironment& environment, const std::string& path,
+                               std::unique_ptr<TPackageWriter>& writer) {
+  if (const TStatus removed = environment.RemoveFile(path);
+      !removed.Ok() && removed.Code() != TStatusCode::NotFound)
+    return TStatus::Error(TStatusCode::Failed, "Cannot replace " + path + ": " + removed.Message());
   return Open(path, writer);
 }
 

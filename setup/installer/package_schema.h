@@ -32,12 +32,19 @@
 
 struct sqlite3;
 
+namespace setup {
+class IEnvironment;
+}
+
 namespace setup::installer {
 
 inline constexpr int kSummaryTemplate = 7;
 inline constexpr int kSummaryPackageCode = 9;
 inline constexpr int kSummaryWordCount = 15;
 inline constexpr int kActionParameterCount = 20;
+// An "Install Service" action's password (its P14) is the seventh value its command passes, the
+// property P<Header>_7; its value never reaches a log in the clear.
+inline constexpr int kInstallServicePasswordPassed = 7;
 
 struct TComponentRow {
   std::string Component;
@@ -82,8 +89,9 @@ bool CreatePackageTables(sqlite3* database, std::string& error);
 
 class TPackageWriter {
 public:
-  // Creates the database at `path`, replacing any file there.
-  static TStatus Create(const std::string& path, std::unique_ptr<TPackageWriter>& writer);
+  // Creates the database at `path`, replacing any file there (removed through `environment`).
+  static TStatus Create(IEnvironment& environment, const std::string& path,
+                        std::unique_ptr<TPackageWriter>& writer);
   // Opens an existing package to add or replace rows.
   static TStatus Open(const std::string& path, std::unique_ptr<TPackageWriter>& writer);
   ~TPackageWriter();

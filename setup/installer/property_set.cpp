@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "setup/platform/text_lines.h"
+
 namespace setup::installer {
 
 namespace {
@@ -88,19 +90,7 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseInstallerCo
 }
 
 std::vector<std::pair<std::string, std::string>> ParsePropertyFile(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
+  const std::vector<std::string> lines = SplitTextLines(text);
 
   std::vector<std::pair<std::string, std::string>> pairs;
   std::size_t i = 0;

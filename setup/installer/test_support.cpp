@@ -40,7 +40,7 @@ void TPackageFixture::Write(const std::string& path, const std::string& dataFold
     if (!status.Ok()) throw std::runtime_error(status.Message());
   };
   fs::create_directories(fs::path(path).parent_path());
-  check(TPackageWriter::Create(path, writer));
+  check(TPackageWriter::Create(*CreateSystemEnvironment(), path, writer));
   check(writer->SetProperty("ProductCode", ProductCode));
   check(writer->SetProperty("ProductName", ProductName));
   check(writer->SetProperty("ProductVersion", Version));

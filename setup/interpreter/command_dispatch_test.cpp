@@ -22,7 +22,7 @@ TCommandSpec Set(const std::string& name, const std::string& value) {
 // A command of the schema that this version does not carry out ends the script with a run-time
 // error naming it, instead of passing as if it had done its work.
 TEST(CommandDispatch, CommandWithoutHandlerIsARuntimeError) {
-  for (const char* name : {"Install Files", "Apply Changes", "Run Program", "Define Component"}) {
+  for (const char* name : {"Run Program", "Web Media Block", "Define Component"}) {
     TInterpreterHarness harness;
     harness.Run({Set("BEFORE", "ran"), {name, {"a", "b", "/opt/x"}}, Set("AFTER", "ran")});
     EXPECT_EQ(harness.Var("BEFORE"), "ran") << name;

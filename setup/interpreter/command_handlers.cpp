@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "setup/interpreter/command_call.h"
+#include "setup/interpreter/commands_applying.h"
 #include "setup/interpreter/commands_blocks.h"
+#include "setup/interpreter/commands_deferred.h"
 #include "setup/interpreter/commands_dialogs.h"
 #include "setup/interpreter/commands_ending.h"
 #include "setup/interpreter/commands_messages.h"
@@ -37,6 +39,8 @@ const TCommandHandlers& BuiltInHandlers() {
     RegisterMessageCommands(all);
     RegisterEndingCommands(all);
     RegisterDialogCommands(all);
+    RegisterDeferredCommands(all);
+    RegisterApplyingCommands(all);
     RegisterPlatformServiceCommands(all);
     RegisterSystemQueryCommands(all);
     return all;

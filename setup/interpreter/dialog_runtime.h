@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace setup {
 
@@ -68,6 +69,10 @@ public:
 
   // Frees every dialog; later calls find no dialog.
   virtual void ReleaseDialogs() = 0;
+
+  // The variables that edits hiding their text (with a password character) of the loaded dialogs
+  // are bound to: the setup log shows their values masked.
+  virtual std::vector<std::string> SecretVariables() const = 0;
 };
 
 }  // namespace setup

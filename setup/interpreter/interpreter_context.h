@@ -13,6 +13,7 @@
 #include "setup/interpreter/text_file_reader.h"
 #include "setup/interpreter/text_file_writer.h"
 #include "setup/platform/environment.h"
+#include "setup/runtime/package_database.h"
 #include "setup/runtime/run_context.h"
 #include "setup/script/script_model.h"
 
@@ -77,6 +78,22 @@ struct TInterpreterContext {
 
   // The single-instance lock this run holds (none when the package asks for none).
   std::unique_ptr<IPathLock> SingleInstanceLock;
+
+  // The deferred changes of the run (commands_deferred.h): the package properties queued for the
+  // next database preparation and the new-instance flags; the localization lists (shortcuts:
+  // folder property, "SHORT~1|Long name", description; file types: identifier, translated
+  // identifier, translated description); the new pin list ("shortcut|flags|alternate") and the
+  // application identities (shortcut file, identity).
+  TPackagePreparation Preparation;
+  std::vector<TTextTriple> ShortcutList;
+  std::vector<TTextTriple> FileTypeList;
+  std::vector<std::string> NewPinList;
+  std::vector<std::pair<std::string, std::string>> IdentityList;
+  // Names of queued properties whose values are secrets (a service account's password): the setup
+  // log shows them masked.
+  std::vector<std::string> SecretProperties;
+  // The database that a new instance's preparation renewed in this run; empty when none did.
+  std::string PreparedDatabase;
 };
 
 }  // namespace setup

@@ -41,11 +41,30 @@ TScriptLists BuildScriptLists(const std::vector<TCommandSpec>& commands) {
 }
 
 void TFakeCache::DefineBootstrapVariables(const std::string&) {
-  FVariables.DefineVariable("PRODUCTCODE", "{1234ABCD-0000-0000-0000-000000000001}", "Bootstrap");
-  FVariables.DefineVariable("REVISIONCODE", "{REV00000-0000-0000-0000-000000000001}", "Bootstrap");
+  FVariables.DefineVariable("PRODUCTCODE", CachedProduct.ProductCode, "Bootstrap");
+  FVariables.DefineVariable("REVISIONCODE", CachedProduct.RevisionCode, "Bootstrap");
   FVariables.DefineVariable("MAINTENANCE", Maintenance, "Bootstrap");
   FVariables.DefineVariable("NEEDSUPGRADE", "FALSE", "Bootstrap");
-  FVariables.DefineVariable("ENGINECACHE", Root + "{REV00000-0000-0000-0000-000000000001}/", "Bootstrap");
+  FVariables.DefineVariable("ENGINECACHE", Root + CachedProduct.RevisionCode + "/", "Bootstrap");
+}
+
+void TFakeCache::LoadStateFile(const std::string& path, bool merge, bool oldData) {
+  TStateFileTarget target{FVariables, ComponentLists, PersistentNameList, PlatformSetting, RecordedDataFolder,
+                          DataFolder};
+  setup::LoadStateFile(*Environment, path, merge, oldData, target);
+}
+
+TStatus TFakeCache::SaveStateFile(const std::string& path, bool omitDataFolder, bool full) {
+  TStateFileTarget target{FVariables, ComponentLists, PersistentNameList, PlatformSetting, RecordedDataFolder,
+                          DataFolder};
+  return setup::SaveStateFile(*Environment, path, omitDataFolder, full, target);
+}
+
+void TFakeCache::RenewInstance(const std::string& productCode, const std::string& revisionCode,
+                               const std::string& databasePath) {
+  CachedProduct.ProductCode = productCode;
+  CachedProduct.RevisionCode = revisionCode;
+  DefineBootstrapVariables(databasePath);
 }
 
 std::string TFakeCache::CacheRoot(bool allUsers) const {
@@ -63,9 +82,14 @@ TInterpreterHarness::TInterpreterHarness() {
   State.BaseName = "setup";
   State.TempFolder = Temp.Path();
   State.SupportFolder = Temp.Path() + "support/";
+  State.DataFolder = Temp.Path() + "engine/data/";
   State.RevisionCode = "{REV00000-0000-0000-0000-000000000001}";
   State.ProductCode = "{1234ABCD-0000-0000-0000-000000000001}";
   Cache.Root = Temp.Path() + "cache/";
+  Cache.CachedProduct.ProductCode = State.ProductCode;
+  Cache.CachedProduct.RevisionCode = State.RevisionCode;
+  Cache.CachedProduct.Title = "Demo";
+  Cache.Environment = &Faults;
   DatabasePath = Temp.Write("support/setup.msi", "database");
   LoadDialogs = [](IDialogRuntime& dialogs, const TScriptLists& lists) {
     for (std::size_t i = 0; i < lists.FCommandNames.size(); ++i) {
@@ -86,16 +110,19 @@ TRunResult TInterpreterHarness::RunLists(TScriptLists lists, const std::vector<s
   TAnsweringDialogRuntime dialogs(userInterface, Variables, State);
   if (LoadDialogs) LoadDialogs(dialogs, lists);
   Script = std::make_unique<TSetupScript>(std::move(lists));
-  const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs};
+  const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs, *Installer};
   return ScriptInterpreter::Run(run, *Script, Cache, DatabasePath, {Continue, RunPlugin});
 }
 
 void TInterpreterHarness::RunHandlers(const std::vector<TCommandSpec>& commands,
-                                      const std::function<void(TInterpreterContext&)>& inspect) {
+                                      const std::function<void(TInterpreterContext&)>& inspect,
+                                      const std::vector<std::string>& headers) {
   THeadlessUserInterface userInterface({}, FOutput);
   TAnsweringDialogRuntime dialogs(userInterface, Variables, State);
-  Script = std::make_unique<TSetupScript>(BuildScriptLists(commands));
-  const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs};
+  TScriptLists lists = BuildScriptLists(commands);
+  lists.FCommandHeaders = headers;
+  Script = std::make_unique<TSetupScript>(std::move(lists));
+  const TRunContext run{Faults, State, Variables, Log, userInterface, Host, Pump, dialogs, *Installer};
   TInterpreterContext context(run, *Script, Cache);
   for (int index = 0; index < Script->CommandCount(); ++index) RunBuiltInCommand(context, index);
   inspect(context);

@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "setup/installer/fake_installer_service.h"
 #include "setup/interpreter/dialog_runtime.h"
-#include "setup/platform/headless_user_interface.h"
 #include "setup/interpreter/interpreter_context.h"
 #include "setup/interpreter/script_interpreter.h"
+#include "setup/platform/headless_user_interface.h"
 #include "setup/runtime/engine_cache.h"
 #include "setup/runtime/setup_log.h"
 #include "setup/runtime/setup_state.h"
@@ -49,6 +50,7 @@ public:
   bool UpdateProgressDisplay(const std::string& text, bool publishCancel, std::int64_t minimum,
                              std::int64_t maximum, std::int64_t position) override;
   void ReleaseDialogs() override;
+  std::vector<std::string> SecretVariables() const override { return {}; }
 
 private:
   struct TDialog {
@@ -90,8 +92,18 @@ public:
   std::string CacheRoot(bool allUsers) const override;
   TStringList& PersistentNames() override { return PersistentNameList; }
   TStringList& DeferredProperties() override { return DeferredPropertyList; }
+  const TCachedProduct& Product() const override { return CachedProduct; }
+  std::string CacheSubFolder() const override { return CachedProduct.RevisionCode; }
   std::string Platform() const override { return PlatformSetting; }
   void SetPlatform(const std::string& platform) override { PlatformSetting = platform; }
+  TComponentLists& Components() override { return ComponentLists; }
+  // State files are written and read for real, with the component lists and persistent names here.
+  void LoadStateFile(const std::string& path, bool merge, bool oldData) override;
+  TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full) override;
+  void SetStateSaved() override { StateSaved = true; }
+  void SetCacheRemoved() override { CacheRemoved = true; }
+  void RenewInstance(const std::string& productCode, const std::string& revisionCode,
+                     const std::string& databasePath) override;
 
   TVariableManager& FVariables;
   std::string Root;
@@ -101,7 +113,15 @@ public:
   mutable int CacheRootCalls = 0;
   TStringList PersistentNameList;
   TStringList DeferredPropertyList;
+  TCachedProduct CachedProduct;
   std::string PlatformSetting = "Win32";
+  TComponentLists ComponentLists;
+  std::string RecordedDataFolder;
+  std::string DataFolder;
+  bool StateSaved = false;
+  bool CacheRemoved = false;
+  // Environment the state files are read and written through; set by the harness.
+  IEnvironment* Environment = nullptr;
 };
 
 // Everything one interpreter run needs, with the script's support folder, database and temporary
@@ -116,8 +136,10 @@ public:
   TRunResult RunLists(TScriptLists lists, const std::vector<std::string>& answers = {});
   // Runs the built-in commands one after the other through their handlers, outside the
   // interpreter's loop and without its start-up, then hands the run's state to `inspect`.
+  // `headers` are the command headers (header, command index, ...).
   void RunHandlers(const std::vector<TCommandSpec>& commands,
-                   const std::function<void(TInterpreterContext&)>& inspect);
+                   const std::function<void(TInterpreterContext&)>& inspect,
+                   const std::vector<std::string>& headers = {});
 
   std::string Var(const std::string& name) const { return Variables.GetValue(name); }
   // What the headless user interface wrote.
@@ -134,6 +156,9 @@ public:
   TRecordingHostWindow Host;
   TCountingPump Pump;
   TFakeCache Cache{Variables, ""};
+  // The run's installer service: the fake unless a test hands in another.
+  installer::TFakeInstallerService FakeInstaller;
+  installer::IInstallerService* Installer = &FakeInstaller;
   std::string DatabasePath;
   std::function<bool(int counter)> Continue;
   TPluginRunner RunPlugin;

@@ -131,6 +131,7 @@ void TEnvironmentWrapper::RestrictToFirstProcessor() { FTarget.RestrictToFirstPr
 std::uint64_t TEnvironmentWrapper::TickCount() { return FTarget.TickCount(); }
 
 std::int64_t TEnvironmentWrapper::CurrentTime() { return FTarget.CurrentTime(); }
+TLocalTime TEnvironmentWrapper::LocalTime(std::int64_t seconds) { return FTarget.LocalTime(seconds); }
 
 std::optional<std::string> TEnvironmentWrapper::Variable(const std::string& name) {
   return FTarget.Variable(name);

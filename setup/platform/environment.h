@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "setup/platform/local_time.h"
 #include "setup/platform/status.h"
 
 namespace setup {
@@ -225,6 +226,8 @@ public:
   virtual std::uint64_t TickCount() = 0;
   // Seconds since 1970-01-01 UTC.
   virtual std::int64_t CurrentTime() = 0;
+  // The date and time in the machine's time zone of `seconds` since 1970-01-01 UTC.
+  virtual TLocalTime LocalTime(std::int64_t seconds) = 0;
 
   // Environment variables: nothing when `name` is not set.
   virtual std::optional<std::string> Variable(const std::string& name) = 0;
@@ -304,6 +307,7 @@ public:
   void RestrictToFirstProcessor() override;
   std::uint64_t TickCount() override;
   std::int64_t CurrentTime() override;
+  TLocalTime LocalTime(std::int64_t seconds) override;
   std::optional<std::string> Variable(const std::string& name) override;
   TStatus SetVariable(const std::string& name, const std::string& value) override;
   std::vector<std::string> Variables() override;

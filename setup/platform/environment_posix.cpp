@@ -787,6 +787,14 @@ public:
 
   std::int64_t CurrentTime() override { return static_cast<std::int64_t>(::time(nullptr)); }
 
+  TLocalTime LocalTime(std::int64_t seconds) override {
+    const time_t moment = static_cast<time_t>(seconds);
+    struct tm parts {};
+    if (localtime_r(&moment, &parts) == nullptr) return {};
+    return TLocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                      parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  }
+
   std::optional<std::string> Variable(const std::string& name) override {
     const char* value = std::getenv(name.c_str());
     if (value == nullptr) return std::nullopt;

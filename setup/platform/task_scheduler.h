@@ -7,22 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "setup/platform/local_time.h"
 #include "setup/platform/status.h"
 
 namespace setup {
 
 class IEnvironment;
 class IProcessRunner;
-
-// A moment in local time.
-struct TLocalTime {
-  int Year = 0;
-  int Month = 1;  // 1 .. 12
-  int Day = 1;    // 1 .. 31
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
-};
 
 struct TScheduledTask {
   std::string Name;

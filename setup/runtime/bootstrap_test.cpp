@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "archive/test_archives.h"
+#include "setup/installer/fake_installer_service.h"
 #include "setup/platform/host_window.h"
 #include "setup/platform/message_pump.h"
 #include "setup/platform/user_interface.h"
@@ -144,7 +145,7 @@ protected:
   }
   // The run's context; only the environment, the state, the log and the user interface matter here.
   TRunContext Context(IEnvironment& environment, TSetupState& state, TSetupLog& log) {
-    return TRunContext{environment, state, FVariables, log, FUserInterface, FHostWindow, FPump, FDialogs};
+    return TRunContext{environment, state, FVariables, log, FUserInterface, FHostWindow, FPump, FDialogs, FInstaller};
   }
   std::string Log() const { return FEnvironment.Path("setup.log"); }
   std::vector<std::string> LogLines() const { return Lines(ReadBytes(Log())); }
@@ -160,6 +161,7 @@ protected:
   TNullMessagePump FPump;
   TRecordingUserInterface FUserInterface;
   testing::TRecordingDialogRuntime FDialogs;
+  installer::TFakeInstallerService FInstaller;
   TRecordingSplash FSplash;
   TFakeScript FScript{FEnvironment};
 };

@@ -221,6 +221,13 @@ void TEngineCache::DefineBootstrapVariables(const std::string& databasePath) {
   }
 }
 
+void TEngineCache::RenewInstance(const std::string& productCode, const std::string& revisionCode,
+                                 const std::string& databasePath) {
+  FProduct.ProductCode = productCode;
+  FProduct.RevisionCode = revisionCode;
+  DefineBootstrapVariables(databasePath);
+}
+
 void TEngineCache::FindOldStateFile() {
   OldStateFile.clear();
   OldPinFile.clear();
@@ -254,8 +261,15 @@ void TEngineCache::FindOldStateFile() {
 }
 
 void TEngineCache::LoadInstalledState(const std::string& databasePath) {
-  LoadStateFile(StatePath(CacheRoot(StateFileAbsent(databasePath)), FProduct.RevisionCode, databasePath),
-                false, false);
+  std::string path = StatePath(CacheRoot(StateFileAbsent(databasePath)), FProduct.RevisionCode, databasePath);
+  // The patch of a later version has a revision code of its own: the installed product's state is
+  // in the cache folder the product registered.
+  const std::string registered = RegisteredCacheFolder();
+  if (!PathExists(FEnvironment, path) && !registered.empty()) {
+    const std::string installed = WithTrailingSlash(registered) + BaseNameOf(databasePath) + ".dat";
+    if (PathExists(FEnvironment, installed)) path = installed;
+  }
+  LoadStateFile(path, false, false);
 }
 
 bool TEngineCache::ApplyOverrideCache(const std::string& folder) const {

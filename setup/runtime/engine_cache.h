@@ -62,10 +62,30 @@ public:
   // name, value. The interpreter's start-up appends "A<header>", "FALSE" for every command with a
   // header; the apply commands save it.
   virtual TStringList& DeferredProperties() = 0;
+
+  // What the apply commands need besides.
+  // The product's codes, title and cache mode (codes renewed by RenewInstance).
+  virtual const TCachedProduct& Product() const = 0;
+  // The name of the product's folder below the cache root: the revision code (cache mode 3: the
+  // installed product's folder).
+  virtual std::string CacheSubFolder() const = 0;
+  // The component lists of the run (the selection the product is installed with).
+  virtual TComponentLists& Components() = 0;
   // The package's processor platform ("Win32", "ia64" or "x64"; "Set 64 Bit Mode" sets it), saved
   // with the product state.
   virtual std::string Platform() const = 0;
   virtual void SetPlatform(const std::string& platform) = 0;
+  // State file operations on the run's state (state_file.h).
+  virtual void LoadStateFile(const std::string& path, bool merge, bool oldData) = 0;
+  virtual TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full) = 0;
+  // After an installing "Apply Changes" the state is saved in full at the end of the run; after a
+  // removing one it is not saved at all.
+  virtual void SetStateSaved() = 0;
+  virtual void SetCacheRemoved() = 0;
+  // "Transform Instance": the product and revision codes become the new ones and the start-up
+  // step that defines the bootstrap variables runs again.
+  virtual void RenewInstance(const std::string& productCode, const std::string& revisionCode,
+                             const std::string& databasePath) = 0;
 };
 
 class TEngineCache : public IEngineCache {
@@ -82,7 +102,7 @@ public:
   std::string Platform() const override { return PlatformSetting; }
   void SetPlatform(const std::string& platform) override { PlatformSetting = platform; }
   // The alternate sub-folder in cache mode 3, else the revision code.
-  std::string CacheSubFolder() const;
+  std::string CacheSubFolder() const override;
   // Whether the current user has no state file of this product in the per-user cache.
   bool StateFileAbsent(const std::string& databasePath) const;
   // Program files for an administrator, else the parent of the user's documents folder; with "/".
@@ -90,7 +110,8 @@ public:
 
   // The start-up step; also finds the old state file of an earlier version.
   void DefineBootstrapVariables(const std::string& databasePath) override;
-  // The state file of the installed product, as at start-up.
+  // The state file of the installed product, as at start-up; when this revision has none, the one
+  // in the cache folder the product registered.
   void LoadInstalledState(const std::string& databasePath) override;
   // Whether the engine cache can live below `folder` (it exists or can be created); an empty
   // folder is always accepted.
@@ -99,8 +120,15 @@ public:
   TStringList& DeferredProperties() override { return FDeferredProperties; }
 
   // State file operations on the run's state (see state_file.h).
-  void LoadStateFile(const std::string& path, bool merge, bool oldData);
-  TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full);
+  void LoadStateFile(const std::string& path, bool merge, bool oldData) override;
+  TStatus SaveStateFile(const std::string& path, bool omitDataFolder, bool full) override;
+  void SetStateSaved() override {
+    FullWriteRequested = true;
+    SavingDisabled = false;
+  }
+  void SetCacheRemoved() override { SavingDisabled = true; }
+  void RenewInstance(const std::string& productCode, const std::string& revisionCode,
+                     const std::string& databasePath) override;
 
   // After the script: drop the cached media in cache mode 2 when "#CACHESOURCES#" is "FALSE", and
   // save the product state unless saving was disabled (full when requested, else an update). A
@@ -108,8 +136,8 @@ public:
   void ApplyRulesAfterScript(const std::string& databasePath);
 
   // Run state read and set by the commands.
-  const TCachedProduct& Product() const { return FProduct; }
-  TComponentLists& Components() { return FComponents; }
+  const TCachedProduct& Product() const override { return FProduct; }
+  TComponentLists& Components() override { return FComponents; }
   std::string AlternateSubFolder;  // set by a patch start-up from the installed product
   std::string SourceDataFolder;    // "<engine folder>data/"
   std::string CopySource;          // in cache mode 2: where the installation data is copied from

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "setup/installer/fake_installer_service.h"
 #include "setup/platform/headless_user_interface.h"
 #include "setup/platform/host_window.h"
 #include "setup/platform/message_pump.h"
@@ -111,7 +112,8 @@ protected:
   TNullHostWindow FHostWindow;
   TNullMessagePump FPump;
   testing::TRecordingDialogRuntime FDialogs;
-  const TRunContext FRun{FFaults, FState, FVariables, FLog, FUserInterface, FHostWindow, FPump, FDialogs};
+  installer::TFakeInstallerService FInstaller;
+  const TRunContext FRun{FFaults, FState, FVariables, FLog, FUserInterface, FHostWindow, FPump, FDialogs, FInstaller};
   std::unique_ptr<TEngineCache> FCache;
 };
 

@@ -13,8 +13,11 @@
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/comma_text.h"
+#include "setup/runtime/engine_cache.h"
 #include "setup/runtime/package_database.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_log.h"
+#include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
 #include "setup/runtime/worker.h"
 
@@ -155,9 +158,11 @@ bool IsReservedPropertyName(const std::string& name) {
                      [&](const char* reserved) { return SameText(name, reserved); });
 }
 
-TInstallerDriver::TInstallerDriver(TInstallerDriverServices services) : FServices(std::move(services)) {}
+TInstallerDriver::TInstallerDriver(const TRunContext& run, IEngineCache& cache,
+                                   TPackagePreparation& preparation, TInstallerDriverHooks hooks)
+    : FRun(run), FCache(cache), FPreparation(preparation), FHooks(std::move(hooks)) {}
 
-bool TInstallerDriver::Cancelled() const { return IsTrue(FServices.Variables.GetValue("DRAV_thCancelled")); }
+bool TInstallerDriver::Cancelled() const { return IsTrue(FRun.Variables.GetValue("DRAV_thCancelled")); }
 
 std::string TInstallerDriver::Masked(const std::string& text) const {
   std::string masked = text;
@@ -169,9 +174,10 @@ std::string TInstallerDriver::Masked(const std::string& text) const {
 }
 
 TApplyOutcome TInstallerDriver::ApplyChanges(const TApplyRequest& request, const std::string&) {
-  TVariableManager& variables = FServices.Variables;
+  TVariableManager& variables = FRun.Variables;
   variables.SetValue("DRAV_thFinished", "FALSE");
   variables.SetValue("DRAV_thCancelled", "FALSE");
+  FOwner = request.Owner;
   FError = false;
   FReboot = false;
   FErrorText.clear();
@@ -180,10 +186,10 @@ TApplyOutcome TInstallerDriver::ApplyChanges(const TApplyRequest& request, const
   FProgress = installer::TProgressState();
   variables.ReportProgress("", 0, 0, -1);
   // A silent run waits on the worker; otherwise the waiting thread keeps the windows alive.
-  IMessagePump* pump = SameText(variables.GetValue("SILENT"), "TRUE") ? nullptr : FServices.Pump;
+  IMessagePump* pump = SameText(variables.GetValue("SILENT"), "TRUE") ? nullptr : &FRun.Pump;
   {
     TWorker worker([this, request] { Run(request); });
-    worker.Wait(pump);
+    worker.Wait(pump, FHooks.EachTurn);
   }
   TApplyOutcome outcome;
   if (FError) {
@@ -195,9 +201,9 @@ TApplyOutcome TInstallerDriver::ApplyChanges(const TApplyRequest& request, const
   return outcome;
 }
 
-std::string TInstallerDriver::WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
-                                                const std::string& mediaFolder) {
-  IEnvironment& environment = FServices.Environment;
+TStatus TInstallerDriver::WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
+                                            const std::string& mediaFolder, const std::string& path) {
+  IEnvironment& environment = FRun.Environment;
   std::string text;
   auto group = [&](const std::string& name, const std::string& value) {
     text += name + "\r\n" + value + "\r\n$ex\r\n";
@@ -209,7 +215,7 @@ std::string TInstallerDriver::WritePropertyFile(const TApplyRequest& request, co
     group("MEDIAPACKAGEPATH", mediaFolder);
   const std::vector<std::string> properties = ParseCommaText(request.DirectoryProperties);
   for (std::size_t i = 0; i + 1 < properties.size(); i += 2) {
-    std::string value = FServices.Variables.ExpandPath(properties[i + 1]);
+    std::string value = FRun.Variables.ExpandPath(properties[i + 1]);
     // A folder of the earlier installation that is gone stands for the data folder.
     if (!request.Install && !request.Patch && !value.empty() && value[0] == '/' &&
         !PathExists(environment, value))
@@ -222,43 +228,47 @@ std::string TInstallerDriver::WritePropertyFile(const TApplyRequest& request, co
     if (SameText(name, "SILENT")) FSilent = SameText(variables[i + 1], "TRUE");
     if (SameText(name, "TITLE")) FCaption = variables[i + 1];
     if (IsReservedPropertyName(name)) continue;
-    group(name, FServices.Variables.ExpandPath(variables[i + 1]));
+    group(name, FRun.Variables.ExpandPath(variables[i + 1]));
   }
   // Secrets are in this file in the clear: only its owner may read it, and it is always deleted.
-  const std::string path = FServices.TempFolder + request.ProductCode;
   TStatus created = environment.CreateExclusiveFile(path, 0600);
   if (created.Code() == TStatusCode::AlreadyExists) {
     environment.RemoveFile(path);
     created = environment.CreateExclusiveFile(path, 0600);
   }
-  if (!created.Ok() || !environment.WriteFile(path, text, 0600).Ok()) {
-    FServices.Log.Write("Cannot write the property file " + path);
-    return path;
-  }
-  return path;
+  if (!created.Ok()) return created;
+  return environment.WriteFile(path, text, 0600);
 }
 
 void TInstallerDriver::WriteLogBlock(const TApplyRequest& request, const std::string& dataFolder,
                                      const std::string& mediaFolder, const std::string& databaseFolder) {
-  TSetupLog& log = FServices.Log;
+  TSetupLog& log = FRun.Log;
   if (log.File().empty()) return;
-  FServices.Environment.CreateFolders(FolderOf(log.File()));
-  // Values of secret variables are masked, and so is every other occurrence of those values.
+  FRun.Environment.CreateFolders(FolderOf(log.File()));
+  // Values of secret variables and properties are masked, and so is every other occurrence of
+  // those values.
+  auto secret = [&](const std::string& name) {
+    return IsSecretName(name) ||
+           std::any_of(request.SecretNames.begin(), request.SecretNames.end(),
+                       [&](const std::string& listed) { return SameText(listed, name); });
+  };
   std::vector<std::string> variables = ParseCommaText(request.Variables);
-  for (std::size_t i = 0; i + 1 < variables.size(); i += 2) {
-    if (IsSecretName(variables[i]) && !variables[i + 1].empty()) FSecrets.push_back(variables[i + 1]);
+  std::vector<std::string> properties = ParseCommaText(request.DirectoryProperties);
+  for (auto* list : {&variables, &properties}) {
+    for (std::size_t i = 0; i + 1 < list->size(); i += 2) {
+      if (!secret((*list)[i])) continue;
+      if (!(*list)[i + 1].empty()) FSecrets.push_back((*list)[i + 1]);
+      (*list)[i + 1] = MaskText;
+    }
   }
   std::sort(FSecrets.begin(), FSecrets.end(),
             [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  for (std::size_t i = 0; i + 1 < variables.size(); i += 2) {
-    if (IsSecretName(variables[i])) variables[i + 1] = MaskText;
-  }
-  const TSystemFacts& facts = FServices.Environment.Facts();
+  const TSystemFacts& facts = FRun.Environment.Facts();
   log.Write("=== " + WizardTitle() + ": Applying Changes @" + facts.ShortDate() + " " + facts.LongTime() +
             " ===");
   const std::pair<const char*, std::string> blocks[] = {
       {"*** Variables ***", Masked(CommaTextOf(variables))},
-      {"*** Properties ***", Masked(request.DirectoryProperties)},
+      {"*** Properties ***", Masked(CommaTextOf(properties))},
       {"*** MSI Database ***", request.Database},
       {"*** GUID ***", request.ProductCode},
       {"*** Data Directory ***", dataFolder},
@@ -270,12 +280,12 @@ void TInstallerDriver::WriteLogBlock(const TApplyRequest& request, const std::st
     log.Write(value);
   }
   log.Write("");
-  FServices.Service.SetLogSink([this](const std::string& line) { FServices.Log.Write(Masked(line)); });
+  FRun.Installer.SetLogSink([this](const std::string& line) { FRun.Log.Write(Masked(line)); });
 }
 
 void TInstallerDriver::UpdateSourceList(const TApplyRequest& request, const std::string& databaseFolder,
                                         const std::string& dataFolder, const std::string& mediaFolder) {
-  IRegistry& registry = FServices.Environment.Registry();
+  IRegistry& registry = FRun.Environment.Registry();
   const std::string packed = installer::PackGuid(request.ProductCode);
   if (packed.empty()) return;
   const std::pair<THive, std::string> lists[] = {
@@ -306,7 +316,7 @@ void TInstallerDriver::UpdateSourceList(const TApplyRequest& request, const std:
 std::string TInstallerDriver::CommandLine(const TApplyRequest& request, const std::string& dataFolder,
                                           const std::string& databaseFolder,
                                           const std::string& mediaFolder) const {
-  TVariableManager& variables = FServices.Variables;
+  TVariableManager& variables = FRun.Variables;
   const bool databaseQuote = databaseFolder.find(' ') != std::string::npos;
   const std::string source = request.Patch ? request.PatchSource : dataFolder;
   const bool dataQuote = source.find(' ') != std::string::npos;
@@ -326,12 +336,10 @@ std::string TInstallerDriver::CommandLine(const TApplyRequest& request, const st
     line += "ARPSYSTEMCOMPONENT=1 ARPNOREMOVE=1 ARPNOMODIFY=1 ARPNOREPAIR=1 ARPINSTALLLOCATION=" +
             Value(request.InstallLocation, true) + " ";
     std::string prefix;
-    if (FServices.Service.QueryProductState(request.ProductCode) == 5) {
+    if (FRun.Installer.QueryProductState(request.ProductCode) == 5) {
       const std::string advertised =
-          (FServices.CacheRoot ? FServices.CacheRoot(IsTrue(variables.GetValue("ALLUSERS")))
-                               : std::string()) +
-          FServices.RevisionCode + "/__ad";
-      prefix = !request.Advertise && IsFolder(FServices.Environment, advertised)
+          FCache.CacheRoot(IsTrue(variables.GetValue("ALLUSERS"))) + FCache.Product().RevisionCode + "/__ad";
+      prefix = !request.Advertise && IsFolder(FRun.Environment, advertised)
                    ? "ADDLOCAL=ALL ADVERTISE=\"\" "
                    : "REINSTALL=ALL REINSTALLMODE=vomus ";
     } else {
@@ -343,8 +351,8 @@ std::string TInstallerDriver::CommandLine(const TApplyRequest& request, const st
 }
 
 void TInstallerDriver::Run(const TApplyRequest& request) {
-  IEnvironment& environment = FServices.Environment;
-  TVariableManager& variables = FServices.Variables;
+  IEnvironment& environment = FRun.Environment;
+  TVariableManager& variables = FRun.Variables;
   IRegistry& registry = environment.Registry();
   FSilent = false;
   FCaption = WizardTitle();
@@ -363,49 +371,59 @@ void TInstallerDriver::Run(const TApplyRequest& request) {
   const std::string mediaFolder = ParentFolder(dataFolder);
   // The property file.
   variables.ReportProgress(ProgressTitle, 0, 100, 0);
-  const std::string propertyFile = WritePropertyFile(request, dataFolder, mediaFolder);
+  // Without it the package would install without the script's variables (its target folder
+  // among them): the call does not take place.
+  const std::string propertyFile = FRun.State.TempFolder + request.ProductCode;
+  if (const TStatus written = WritePropertyFile(request, dataFolder, mediaFolder, propertyFile);
+      !written.Ok()) {
+    FError = true;
+    FErrorText = "The property file could not be written: " + written.Message();
+    FRun.Log.Write(FErrorText);
+    RunOnUserInterfaceThread([&] { variables.SetValue("DRAV_thFinished", "TRUE"); });
+    return;
+  }
   // The database: prepared for this product and instance, and its platform.
   variables.ReportProgress(ProgressTitle, 0, 100, 50);
   if (!request.Patch)
-    FServices.Preparation.PreparePackage(request.Database, request.ProductCode, FServices.RevisionCode);
+    FPreparation.PreparePackage(request.Database, request.ProductCode, FCache.Product().RevisionCode);
   variables.ReportProgress(ProgressTitle, 0, 100, 100);
-  TPackagePreparation::SetPackagePlatform(request.Database, FServices.PlatformSetting);
+  TPackagePreparation::SetPackagePlatform(request.Database, FCache.Platform());
   // The setup log.
   if (!Cancelled()) WriteLogBlock(request, dataFolder, mediaFolder, databaseFolder);
   // The message handler and the source list.
-  FServices.Service.SetMessageHandler(
+  FRun.Installer.SetMessageHandler(
       [this](std::uint32_t type, const std::string& text) { return HandleMessage(type, text); },
       installer::kMessageFilterAllButResolveSource);
   const bool removing = !request.Patch && !request.Install && !request.Advertise;
   if (removing) UpdateSourceList(request, databaseFolder, dataFolder, mediaFolder);
   // The call of the installer service.
   const std::string line = CommandLine(request, dataFolder, databaseFolder, mediaFolder);
-  if (FServices.PinStep) RunOnUserInterfaceThread([&] { FServices.PinStep(false); });
+  if (FHooks.PinStep) RunOnUserInterfaceThread([&] { FHooks.PinStep(false); });
   unsigned result = 0;
   // Another installation runs: wait for it, showing the dots.
   for (int turn = 0;; ++turn) {
-    result = request.Patch ? FServices.Service.ApplyPatch(request.Database, line)
-                           : FServices.Service.InstallProduct(request.Database, line);
+    result = request.Patch ? FRun.Installer.ApplyPatch(request.Database, line)
+                           : FRun.Installer.InstallProduct(request.Database, line);
     if (request.Patch || result != installer::kResultInstallBusy || Cancelled()) break;
     variables.ReportProgress(
         std::string(ProgressTitle) + std::string(static_cast<std::size_t>(turn % 3 + 1), '.'), 0, 100, 100);
     const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(FServices.BusyRetryMilliseconds);
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(FHooks.BusyRetryMilliseconds);
     while (std::chrono::steady_clock::now() < until && !Cancelled())
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (Cancelled()) break;
   }
-  FServices.Service.SetMessageHandler(nullptr, 0);
-  FServices.Service.SetLogSink(nullptr);
+  FRun.Installer.SetMessageHandler(nullptr, 0);
+  FRun.Installer.SetLogSink(nullptr);
   // The outcome.
   if (result == installer::kResultSuccess || result == installer::kResultRestartInitiated ||
       result == installer::kResultRestartRequired) {
     FReboot = result != installer::kResultSuccess;
-    if (!removing && FServices.PinStep) RunOnUserInterfaceThread([&] { FServices.PinStep(true); });
+    if (!removing && FHooks.PinStep) RunOnUserInterfaceThread([&] { FHooks.PinStep(true); });
   } else {
     FError = true;
     FErrorText = TrimmedResultText(installer::ResultText(result));
-    if (removing && FServices.PinStep) RunOnUserInterfaceThread([&] { FServices.PinStep(false); });
+    if (removing && FHooks.PinStep) RunOnUserInterfaceThread([&] { FHooks.PinStep(false); });
   }
   if (FError && FErrorText.empty()) {
     FErrorText = FLastError.empty() ? Msg(bmGeneralSetupFailure) : FLastError;
@@ -425,8 +443,9 @@ int TInstallerDriver::ShowBox(const std::string& text, int icon, std::uint32_t f
   box.Icon = static_cast<TMessageIcon>(icon);
   box.Buttons = ButtonsOf(flags);
   box.DefaultButton = static_cast<int>((flags >> 8) & 0xF);
+  box.Owner = FOwner;
   std::string answer;
-  RunOnUserInterfaceThread([&] { answer = FServices.UserInterface.ShowMessageBox(box); });
+  RunOnUserInterfaceThread([&] { answer = FRun.UserInterface.ShowMessageBox(box); });
   return AnswerNumber(answer);
 }
 
@@ -434,8 +453,8 @@ int TInstallerDriver::HandleMessage(std::uint32_t type, const std::string& text)
   const TMessageKind kind = installer::MessageKindOf(type);
   const std::uint32_t flags = installer::BoxFlagsOf(type);
   auto taskbar = [&](bool override, bool error) {
-    if (FServices.SetTaskbarMode && !FSilent)
-      RunOnUserInterfaceThread([&] { FServices.SetTaskbarMode(override, error); });
+    if (FHooks.SetTaskbarMode && !FSilent)
+      RunOnUserInterfaceThread([&] { FHooks.SetTaskbarMode(override, error); });
   };
   int result = 0;
   switch (kind) {
@@ -498,8 +517,8 @@ int TInstallerDriver::HandleMessage(std::uint32_t type, const std::string& text)
       result = 0;
       break;
   }
-  FServices.Variables.ReportProgress(FStatus, 0, FProgress.Total, FProgress.Position);
-  if (FServices.Variables.GetValue("DRAV_thCancelled") != "FALSE") return installer::kAnswerCancel;
+  FRun.Variables.ReportProgress(FStatus, 0, FProgress.Total, FProgress.Position);
+  if (FRun.Variables.GetValue("DRAV_thCancelled") != "FALSE") return installer::kAnswerCancel;
   return result;
 }
 

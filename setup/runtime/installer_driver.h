@@ -5,22 +5,20 @@
 // outcome. The apply commands start it and wait for it on the user-interface thread.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "setup/installer/installer_service.h"
 #include "setup/installer/progress_message.h"
+#include "setup/platform/status.h"
 
 namespace setup {
 
-class IEnvironment;
-class IMessagePump;
-class IUserInterface;
+class IEngineCache;
 class TPackagePreparation;
-class TSetupLog;
-class TVariableManager;
+struct TRunContext;
 
 // What the apply command asks for; set on the user-interface thread before the worker starts.
 struct TApplyRequest {
@@ -32,6 +30,9 @@ struct TApplyRequest {
   std::string InstallLocation;      // ARPINSTALLLOCATION
   std::string Variables;            // comma text of name, value, ... (the whole variable store)
   std::string DirectoryProperties;  // comma text of name, value, ...
+  // Names of variables and directory properties whose values are secrets (bound to a password
+  // edit, a service's password), besides the names holding PASSWORD, PASSWD, PWD, SECRET or TOKEN.
+  std::vector<std::string> SecretNames;
   std::string DataFolder;
   std::string PatchSource;   // the data folder of a patch
   std::uintptr_t Owner = 0;  // the progress dialog's window, or 0
@@ -44,27 +45,17 @@ struct TApplyOutcome {
   std::string ErrorText;
 };
 
-// Everything the driver uses; every reference must outlive the driver. The variable store is
-// written by the worker while the user-interface thread reads it: it must lock its reads.
-struct TInstallerDriverServices {
-  IEnvironment& Environment;
-  TVariableManager& Variables;
-  TSetupLog& Log;
-  IUserInterface& UserInterface;
-  installer::IInstallerService& Service;
-  TPackagePreparation& Preparation;
-  // The window messages of the waiting user-interface thread; null: the wait blocks on the worker.
-  IMessagePump* Pump = nullptr;
-  std::string TempFolder;       // with a trailing "/"
-  std::string RevisionCode;     // for a new instance's database
-  std::string PlatformSetting;  // "Win32", "ia64", "x64"
-  // The engine cache root for all users or this user, with a trailing "/".
-  std::function<std::string(bool allUsers)> CacheRoot;
+// What the apply command adds to the run for one driver: the window layer's taskbar, shortcut pins
+// and progress display, and the pause of the busy retry.
+struct TInstallerDriverHooks {
   // The taskbar's error (error true) or paused state while a box is open; (false, false) restores.
   std::function<void(bool override, bool error)> SetTaskbarMode;
   // Pins of the shortcuts: `newPins` false re-applies the old pin list (removing them before the
   // call), true applies the new list. Runs on the user-interface thread.
   std::function<void(bool newPins)> PinStep;
+  // Called on the user-interface thread at every turn of the wait (the progress display, which
+  // publishes a cancel request in DRAV_thCancelled).
+  std::function<void()> EachTurn;
   // How long the busy retry waits between calls, 3,141 ms.
   std::uint64_t BusyRetryMilliseconds = 3141;
 };
@@ -74,10 +65,18 @@ bool IsReservedPropertyName(const std::string& name);
 
 class TInstallerDriver {
 public:
-  explicit TInstallerDriver(TInstallerDriverServices services);
+  // The driver works on the run's environment, state (its temporary folder), variables, setup log,
+  // user interface, message pump and installer service, and on the engine cache's product,
+  // platform and cache root. `run`, `cache` and `preparation` must outlive the driver. The worker
+  // writes the variable store while the user-interface thread reads it: the store must lock its
+  // reads. The worker reads the engine cache while the user-interface thread waits and leaves it
+  // alone.
+  TInstallerDriver(const TRunContext& run, IEngineCache& cache, TPackagePreparation& preparation,
+                   TInstallerDriverHooks hooks = {});
 
   // Runs the driver's worker and waits for it on the user-interface thread. `dialogFile` is the
-  // progress dialog's file (unused on this system: the current folder is not changed).
+  // progress dialog's file. The current folder is not changed to its folder: the process's current
+  // folder is shared by every thread, and nothing here reads a path relative to it.
   TApplyOutcome ApplyChanges(const TApplyRequest& request, const std::string& dialogFile);
 
   // The command line of the installer service call for `request`, given the folders.
@@ -89,8 +88,9 @@ public:
 
 private:
   void Run(const TApplyRequest& request);
-  std::string WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
-                                const std::string& mediaFolder);
+  // Writes the property file at `path`, created exclusively with mode 0600.
+  TStatus WritePropertyFile(const TApplyRequest& request, const std::string& dataFolder,
+                            const std::string& mediaFolder, const std::string& path);
   void WriteLogBlock(const TApplyRequest& request, const std::string& dataFolder,
                      const std::string& mediaFolder, const std::string& databaseFolder);
   void UpdateSourceList(const TApplyRequest& request, const std::string& databaseFolder,
@@ -99,11 +99,15 @@ private:
   std::string Masked(const std::string& text) const;
   bool Cancelled() const;
 
-  TInstallerDriverServices FServices;
+  const TRunContext& FRun;
+  IEngineCache& FCache;
+  TPackagePreparation& FPreparation;
+  TInstallerDriverHooks FHooks;
   // State of one ApplyChanges; written by the worker, read by the user-interface thread after the
   // worker finished.
   bool FSilent = false;
   std::string FCaption;
+  std::uintptr_t FOwner = 0;
   bool FError = false;
   bool FReboot = false;
   std::string FErrorText;

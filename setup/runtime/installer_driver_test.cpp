@@ -5,12 +5,19 @@
 
 #include "setup/installer/fake_installer_service.h"
 #include "setup/installer/result_codes.h"
+#include "setup/platform/host_window.h"
+#include "setup/platform/message_pump.h"
 #include "setup/platform/user_interface.h"
 #include "setup/runtime/builtin_messages.h"
 #include "setup/runtime/comma_text.h"
+#include "setup/runtime/engine_cache.h"
+#include "setup/runtime/installed_products.h"
 #include "setup/runtime/package_database.h"
+#include "setup/runtime/run_context.h"
 #include "setup/runtime/setup_log.h"
+#include "setup/runtime/setup_state.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/fake_dialog_runtime.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/test_environment.h"
 
@@ -33,19 +40,21 @@ public:
 };
 
 const char* const Product = "{6F0D3E2A-5B1C-4D7E-8F90-A1B2C3D4E5F6}";
+const char* const Revision = "{88888888-8888-4888-8888-888888888888}";
+
+class TNoProducts : public IInstalledProducts {
+public:
+  int QueryProductState(const std::string&) override { return kInstallStateUnknown; }
+  std::optional<std::string> ProductInfo(const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+};
 
 class InstallerDriverTest : public ::testing::Test {
 protected:
-  InstallerDriverTest()
-      : Log(Environment),
-        Driver(TInstallerDriverServices{
-            Environment, Variables, Log, UserInterface, Service, Preparation, nullptr,
-            Environment.Path("tmp/"), "{88888888-8888-4888-8888-888888888888}", "Win32",
-            [this](bool) { return Environment.Path("cache/"); },
-            [this](bool override, bool error) {
-              Taskbar.push_back(!override ? "restore" : error ? "error" : "paused");
-            },
-            nullptr, 1}) {
+  InstallerDriverTest() {
+    State.TempFolder = Environment.Path("tmp/");
+    Variables.SetValue("OVERRIDECACHE", Environment.Path("cache/"));
     Request.Database = Environment.Path("support/setup.msi");
     Request.ProductCode = Product;
     Request.InstallLocation = "/opt/Demo App";
@@ -55,14 +64,27 @@ protected:
   std::string Variable(const std::string& name) { return Variables.GetValue(name); }
 
   setup::testing::TTestEnvironment Environment;
+  TSetupState State;
   // The worker writes while the test's thread reads: the store locks its reads, as the process's does.
   TVariableManager Variables{true};
-  TSetupLog Log;
+  TSetupLog Log{Environment};
   TAnsweringUserInterface UserInterface;
+  TNullHostWindow HostWindow;
+  TNullMessagePump Pump;
+  setup::testing::TRecordingDialogRuntime Dialogs;
   installer::TFakeInstallerService Service;
+  const TRunContext Run{Environment, State, Variables, Log,    UserInterface,
+                        HostWindow,  Pump,  Dialogs,   Service};
+  TNoProducts Products;
+  TEngineCache Cache{Run, Products, TCachedProduct{Product, Revision, "Demo", 0, {}, "", ""}};
   TPackagePreparation Preparation;
   std::vector<std::string> Taskbar;
-  TInstallerDriver Driver;
+  TInstallerDriver Driver{
+      Run, Cache, Preparation,
+      TInstallerDriverHooks{[this](bool override, bool error) {
+                              Taskbar.push_back(!override ? "restore" : error ? "error" : "paused");
+                            },
+                            nullptr, nullptr, 1}};
   TApplyRequest Request;
 };
 
@@ -100,6 +122,15 @@ TEST_F(InstallerDriverTest, ThePropertyFileHoldsTheVariablesAndIsAlwaysDeleted) 
   EXPECT_FALSE(setup::testing::FileExists(path));
   EXPECT_TRUE(IsFolder(Environment, data));
   EXPECT_EQ(Variable("DRAV_thFinished"), "TRUE");
+
+  // Without its property file the package would not know the script's variables: no call.
+  const std::size_t calls = Service.Calls().size();
+  State.TempFolder = Environment.Path("no such folder/");
+  const TApplyOutcome outcome = Driver.ApplyChanges(Request, "");
+  EXPECT_EQ(outcome.Code, 255);
+  EXPECT_EQ(outcome.ErrorText.rfind("The property file could not be written: ", 0), 0u) << outcome.ErrorText;
+  EXPECT_EQ(Service.Calls().size(), calls);
+  EXPECT_EQ(Variable("DRAV_thFinished"), "TRUE");
 }
 
 TEST_F(InstallerDriverTest, CommandLinesForEachOperation) {
@@ -117,8 +148,7 @@ TEST_F(InstallerDriverTest, CommandLinesForEachOperation) {
   Service.SetProduct(Product, 5);
   EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 46),
             "REINSTALL=ALL REINSTALLMODE=vomus ALLUSERS=1 D");
-  ASSERT_TRUE(
-      Environment.CreateFolders(Environment.Path("cache/{88888888-8888-4888-8888-888888888888}/__ad")).Ok());
+  ASSERT_TRUE(Environment.CreateFolders(Environment.Path("cache/") + Revision + "/__ad").Ok());
   EXPECT_EQ(Driver.CommandLine(Request, data, db, media).substr(0, 40),
             "ADDLOCAL=ALL ADVERTISE=\"\" ALLUSERS=1 DIS");
   Request.Install = false;
@@ -179,6 +209,7 @@ TEST_F(InstallerDriverTest, ABusyServiceIsCalledAgainWithTheDots) {
 TEST_F(InstallerDriverTest, MessagesBecomeProgressAndBoxes) {
   Variables.SetValue("SILENT", "FALSE");
   Request.Variables = CommaTextOf({"TITLE", "Demo Setup"});
+  Request.Owner = 77;
   UserInterface.Answer = "RETRY";
   Service.SetMessages({
       {MessageType(TMessageKind::Progress), "1: 0 2: 1000 3: 0 4: 1"},
@@ -203,6 +234,7 @@ TEST_F(InstallerDriverTest, MessagesBecomeProgressAndBoxes) {
   EXPECT_EQ(UserInterface.Boxes[0].Caption, "Demo Setup");
   EXPECT_EQ(UserInterface.Boxes[0].Buttons, TMessageButtons::RetryCancel);
   EXPECT_EQ(UserInterface.Boxes[0].Icon, TMessageIcon::Error);
+  EXPECT_EQ(UserInterface.Boxes[0].Owner, 77u);
   EXPECT_EQ(Taskbar, (std::vector<std::string>{"error", "restore"}));
 
   // Silent: no boxes, the answers without them; a cancel request answers 2.
@@ -221,17 +253,25 @@ TEST_F(InstallerDriverTest, MessagesBecomeProgressAndBoxes) {
 TEST_F(InstallerDriverTest, TheLogBlockMasksSecrets) {
   const std::string logFile = Environment.Path("logs/setup.log");
   Log.SetFile(logFile);
-  Request.Variables = CommaTextOf({"TITLE", "Demo", "DB_PASSWORD", "s3cret!", "USER", "me"});
-  Request.DirectoryProperties = CommaTextOf({"P1000001_7", "s3cret!"});
-  Service.SetMessages({{MessageType(TMessageKind::Info), "unused"}});
+  Request.Variables = CommaTextOf({"TITLE", "Demo", "DB_PASSWORD", "s3cret!", "USER", "me", "ACCESS", "k3y"});
+  Request.DirectoryProperties =
+      CommaTextOf({"P1000001_7", "s3cret!", "P2000002_7", "svc-pass", "P2000002_8", "x"});
+  // A service's password and a variable behind a password edit.
+  Request.SecretNames = {"p2000002_7", "access"};
+  Service.SetMessages(
+      {{MessageType(TMessageKind::Info), "unused"}, {MessageType(TMessageKind::Info), "svc-pass"}});
   Service.SetDuringCall(nullptr);
   Driver.ApplyChanges(Request, "");
   const std::string text = setup::testing::ReadBytes(logFile);
   EXPECT_EQ(text.find("s3cret!"), std::string::npos) << text;
-  EXPECT_NE(text.find("*** Variables ***\r\nTITLE,Demo,DB_PASSWORD,**********,USER,me\r\n"),
+  EXPECT_EQ(text.find("k3y"), std::string::npos) << text;
+  EXPECT_NE(text.find("*** Variables ***\r\nTITLE,Demo,DB_PASSWORD,**********,USER,me,ACCESS,**********\r\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("*** Properties ***\r\nP1000001_7,**********\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("svc-pass"), std::string::npos) << text;
+  EXPECT_NE(text.find("*** Properties ***\r\nP1000001_7,**********,P2000002_7,**********,P2000002_8,x\r\n"),
+            std::string::npos)
+      << text;
   EXPECT_NE(text.find("*** GUID ***\r\n" + std::string(Product) + "\r\n"), std::string::npos);
   EXPECT_NE(text.find("Message 4: unused"), std::string::npos) << text;
   EXPECT_EQ(text.find("=== "), 0u);

@@ -6,6 +6,7 @@
 #include "setup/installer/package_reader.h"
 #include "setup/installer/package_schema.h"
 #include "setup/installer/packed_guid.h"
+#include "setup/platform/environment.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/temp_folder.h"
 
@@ -21,7 +22,7 @@ class PackageDatabaseTest : public ::testing::Test {
 protected:
   PackageDatabaseTest() : Path(Temp.Path() + "setup.msi") {
     std::unique_ptr<installer::TPackageWriter> writer;
-    EXPECT_TRUE(installer::TPackageWriter::Create(Path, writer).Ok());
+    EXPECT_TRUE(installer::TPackageWriter::Create(*CreateSystemEnvironment(), Path, writer).Ok());
     writer->SetProperty("ProductCode", "{11111111-1111-4111-8111-111111111111}");
     writer->SetProperty("ProductName", "Demo");
     writer->SetSummary(kSummaryTemplate, "Intel;1033,1031");
@@ -35,7 +36,7 @@ protected:
   }
   TPackage Read() {
     TPackage package;
-    EXPECT_TRUE(installer::ReadPackage(Path, package).Ok());
+    EXPECT_TRUE(installer::ReadPackage(*setup::CreateSystemEnvironment(), Path, package).Ok());
     return package;
   }
   // The rows of a query, their columns joined by "|".

@@ -46,7 +46,7 @@ void VersionNumbers(const std::string& version, unsigned& major, unsigned& minor
   minor = parts[1];
 }
 
-TProductRegistration::TProductRegistration(TEngineCache& cache, TVariableManager& variables,
+TProductRegistration::TProductRegistration(IEngineCache& cache, TVariableManager& variables,
                                            TSetupState& state, IEnvironment& environment)
     : FCache(cache), FVariables(variables), FState(state), FEnvironment(environment) {}
 
@@ -126,8 +126,7 @@ void TProductRegistration::PopulateCache(const std::string& preparedDatabase,
   } else {
     FEnvironment.WriteFile(cache + base + ".lan", language + "\r\n", 0644);
   }
-  FCache.FullWriteRequested = true;
-  FCache.SavingDisabled = false;
+  FCache.SetStateSaved();
 }
 
 void TProductRegistration::RemoveCache() {
@@ -138,7 +137,7 @@ void TProductRegistration::RemoveCache() {
     // The running engine may live in the folder: Linux removes a running program's file all the same.
     FEnvironment.RemoveTree(cache);
   }
-  FCache.SavingDisabled = true;
+  FCache.SetCacheRemoved();
 }
 
 void TProductRegistration::Register(const TRegistrationTexts& texts) {
@@ -183,11 +182,23 @@ void TProductRegistration::Register(const TRegistrationTexts& texts) {
 void TProductRegistration::Unregister() {
   IRegistry& registry = FEnvironment.Registry();
   const TCachedProduct& product = FCache.Product();
+  // Deletes the key, then its parents below SOFTWARE that it leaves without values and sub-keys:
+  // on this system nothing but the engine's registrations lives there.
+  auto remove = [&registry](THive hive, std::string key) {
+    if (!registry.KeyExists(hive, key)) return;
+    registry.DeleteKey(hive, key, true);
+    for (std::size_t slash = key.find_last_of('\\'); slash != std::string::npos && slash > 8;
+         slash = key.find_last_of('\\')) {
+      key.erase(slash);
+      if (!registry.ListSubKeys(hive, key).empty() || !registry.ListValues(hive, key).empty()) break;
+      registry.DeleteKey(hive, key, false);
+    }
+  };
   for (THive hive : {THive::LocalMachine, THive::CurrentUser}) {
-    registry.DeleteKey(hive, std::string("SOFTWARE") + kUninstallKey + FVariables.GetValue("TITLE"), true);
+    remove(hive, std::string("SOFTWARE") + kUninstallKey + FVariables.GetValue("TITLE"));
     // On Windows the installer service removes this one with the product.
-    registry.DeleteKey(hive, std::string("SOFTWARE") + kUninstallKey + product.ProductCode, true);
-    registry.DeleteKey(hive, std::string(kCacheRegistrationKey) + product.ProductCode, true);
+    remove(hive, std::string("SOFTWARE") + kUninstallKey + product.ProductCode);
+    remove(hive, std::string(kCacheRegistrationKey) + product.ProductCode);
   }
 }
 

@@ -14,7 +14,7 @@
 namespace setup {
 
 class IEnvironment;
-class TEngineCache;
+class IEngineCache;
 class TVariableManager;
 struct TSetupState;
 
@@ -28,7 +28,7 @@ inline constexpr const char* kUninstallKey = "\\Microsoft\\Windows\\CurrentVersi
 class TProductRegistration {
 public:
   // Every reference must outlive the object.
-  TProductRegistration(TEngineCache& cache, TVariableManager& variables, TSetupState& state,
+  TProductRegistration(IEngineCache& cache, TVariableManager& variables, TSetupState& state,
                        IEnvironment& environment);
 
   // The engine cache folder of this product for ALLUSERS, with a trailing "/".
@@ -57,7 +57,7 @@ public:
   void Unregister();
 
 private:
-  TEngineCache& FCache;
+  IEngineCache& FCache;
   TVariableManager& FVariables;
   TSetupState& FState;
   IEnvironment& FEnvironment;

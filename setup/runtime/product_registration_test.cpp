@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "setup/installer/fake_installer_service.h"
 #include "setup/platform/headless_user_interface.h"
 #include "setup/platform/host_window.h"
 #include "setup/platform/message_pump.h"
@@ -68,7 +69,8 @@ protected:
   TNullHostWindow HostWindow;
   TNullMessagePump Pump;
   testing::TRecordingDialogRuntime Dialogs;
-  const TRunContext Run{Environment, State, Variables, Log, UserInterface, HostWindow, Pump, Dialogs};
+  installer::TFakeInstallerService Installer;
+  const TRunContext Run{Environment, State, Variables, Log, UserInterface, HostWindow, Pump, Dialogs, Installer};
   std::unique_ptr<TEngineCache> Cache;
   std::unique_ptr<TProductRegistration> Registration;
 };

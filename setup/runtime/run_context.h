@@ -12,6 +12,10 @@
 
 namespace setup {
 
+namespace installer {
+class IInstallerService;
+}
+
 class IDialogRuntime;
 class IEnvironment;
 class IHostWindow;
@@ -30,6 +34,8 @@ struct TRunContext {
   IHostWindow& HostWindow;
   IMessagePump& Pump;
   IDialogRuntime& Dialogs;  // the author's wizard dialogs
+  // Installs, repairs, modifies, patches and removes the product for the apply commands.
+  installer::IInstallerService& Installer;
 };
 
 }  // namespace setup

@@ -4,6 +4,7 @@
 // text_encoding.h), for the payload (which names its own code page) and the authoring tool (which
 // writes it).
 
+#include <cstdint>
 #include <string>
 
 namespace setup {
@@ -26,5 +27,8 @@ bool SameCodeSet(const std::string& a, const std::string& b);
 // either code set not.
 std::string ConvertCodePage(const std::string& text, const std::string& fromCodePage,
                             const std::string& toCodePage);
+
+// Appends the UTF-8 bytes of the character `code` (at most U+10FFFF).
+void AppendUtf8(std::string& out, std::uint32_t code);
 
 }  // namespace setup

@@ -32,6 +32,7 @@ public:
   bool UpdateProgressDisplay(const std::string& text, bool publishCancel, std::int64_t minimum,
                              std::int64_t maximum, std::int64_t position) override;
   void ReleaseDialogs() override;
+  std::vector<std::string> SecretVariables() const override { return {}; }
 
   std::vector<std::string> Events;
 

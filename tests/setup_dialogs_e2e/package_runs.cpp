@@ -1,13 +1,10 @@
 #include "tests/setup_dialogs_e2e/package_runs.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -46,37 +43,13 @@ std::vector<std::string> TPackageRuns::Environment(const std::map<std::string, s
       {"SCRIVET_PROGRAM_FILES_DIR", Root() + "programs"},
       {"LANG", "C.UTF-8"},
   };
-  // Sanitizer builds: the programs report as the test does (suppressions, exit codes).
-  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) values[name] = value;
-  }
   for (const auto& [name, value] : extra) values[name] = value;
-  std::vector<std::string> entries;
-  for (const auto& [name, value] : values) entries.push_back(name + "=" + value);
-  return entries;
+  return EnvironmentEntries(values);
 }
 
 pid_t TPackageRuns::Start(const std::vector<std::string>& arguments,
                           const std::map<std::string, std::string>& extra) const {
-  const std::string output = Root() + "output.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, Root().c_str());
-  std::vector<std::string> argv = arguments;
-  std::vector<char*> argvPointers;
-  for (std::string& argument : argv) argvPointers.push_back(argument.data());
-  argvPointers.push_back(nullptr);
-  std::vector<std::string> env = Environment(extra);
-  std::vector<char*> envPointers;
-  for (std::string& entry : env) envPointers.push_back(entry.data());
-  envPointers.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : 0;
+  return SpawnProgram(arguments, Environment(extra), Root(), Root() + "output.txt");
 }
 
 int TPackageRuns::Wait(pid_t pid, int seconds) const {

@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "setup/testing/program_run.h"
 #include "setup/testing/temp_folder.h"
 
 namespace setup::testing {
-
-struct TProgramRun {
-  int ExitCode = -1;
-  std::string Output;  // standard output and standard error together
-};
 
 class TPackageRuns {
 public:

@@ -3,9 +3,7 @@
 // folder - temporary folder, home and XDG folders, registry store, program and data folders, the
 // installer's records, the task units, /proc and /sys - and with a systemctl of the test's own on
 // PATH that answers for one service and records every call.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -20,6 +18,7 @@
 #include <vector>
 
 #include "setup/testing/file_helpers.h"
+#include "setup/testing/program_run.h"
 #include "setup/testing/temp_folder.h"
 
 namespace {
@@ -108,36 +107,9 @@ protected:
         {"SCRIVET_PROC_DIR", FRoot + "proc"},
         {"SCRIVET_SYS_DIR", FRoot + "sys"},
     };
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
-    std::vector<char*> environment;
-    for (std::string& entry : entries) environment.push_back(entry.data());
-    environment.push_back(nullptr);
-    std::vector<std::string> argv = arguments;
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) pointers.push_back(argument.data());
-    pointers.push_back(nullptr);
-
-    const std::string output = FRoot + "output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions, FRoot.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, pointers.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    TRun run;
-    if (spawned != 0) {
-      run.Output = "cannot start " + argv[0];
-      return run;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Output = ReadBytes(output);
-    return run;
+    const setup::testing::TProgramRun done = setup::testing::RunProgram(
+        arguments, setup::testing::EnvironmentEntries(variables), FRoot, FRoot + "output.txt");
+    return TRun{done.ExitCode, done.Output};
   }
 
   void Reg(const std::vector<std::string>& arguments) const {

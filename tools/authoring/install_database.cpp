@@ -11,6 +11,7 @@
 #include "setup/installer/file_hash.h"
 #include "setup/installer/install_plan.h"
 #include "setup/installer/package_schema.h"
+#include "setup/platform/environment.h"
 #include "tools/authoring/authoring_error.h"
 #include "tools/authoring/text_lines.h"
 
@@ -227,7 +228,7 @@ void WriteInstallDatabase(const TSetupProject& project, const std::vector<TDefer
                           const std::vector<TPackageFile>& files, const std::string& revisionCode,
                           const std::string& path) {
   std::unique_ptr<TPackageWriter> writer;
-  Check(TPackageWriter::Create(path, writer));
+  Check(TPackageWriter::Create(*CreateSystemEnvironment(), path, writer));
   WriteProductRows(*writer, project, revisionCode);
   std::vector<const TDeferredCommand*> allCommands;
   for (const TDeferredCommand& command : commands) allCommands.push_back(&command);
@@ -264,7 +265,7 @@ void WritePatchDatabase(const TSetupProject& project, const std::vector<TDeferre
   if (commands.empty())
     throw EAuthoringError("The two versions of the project do not differ: there is nothing to patch");
   std::unique_ptr<TPackageWriter> writer;
-  Check(TPackageWriter::Create(path, writer));
+  Check(TPackageWriter::Create(*CreateSystemEnvironment(), path, writer));
   WriteProductRows(*writer, project, patchCode);
   Check(writer->SetProperty("PatchCode", patchCode));
   WriteCommandRows(*writer, project, commands, files, Sequence(newCommands));

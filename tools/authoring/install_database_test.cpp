@@ -6,6 +6,7 @@
 
 #include "setup/installer/file_hash.h"
 #include "setup/installer/package_reader.h"
+#include "setup/platform/environment.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/temp_folder.h"
 #include "tools/authoring/authoring_error.h"
@@ -88,7 +89,7 @@ TEST_F(InstallDatabaseTest, TheDatabaseDescribesActionsComponentsAndFiles) {
   const std::string path = (fs::path(Folder.Path()) / "setup.msi").string();
   WriteInstallDatabase(Project, Commands, files, "{11111111-2222-4333-8444-555555555555}", path);
   installer::TPackage package;
-  ASSERT_TRUE(installer::ReadPackage(path, package).Ok());
+  ASSERT_TRUE(installer::ReadPackage(*setup::CreateSystemEnvironment(), path, package).Ok());
   EXPECT_EQ(package.Property("ProductCode"), Project.FProductCode);
   EXPECT_EQ(package.Property("ProductVersion"), "2.15.3");
   EXPECT_EQ(package.Property("Manufacturer"), "Demo Maker");
@@ -104,7 +105,7 @@ TEST_F(InstallDatabaseTest, TheDatabaseDescribesActionsComponentsAndFiles) {
   // Stable identities: a second build gives the same.
   WriteInstallDatabase(Project, Commands, files, "{11111111-2222-4333-8444-555555555555}", path + "2");
   installer::TPackage again;
-  ASSERT_TRUE(installer::ReadPackage(path + "2", again).Ok());
+  ASSERT_TRUE(installer::ReadPackage(*setup::CreateSystemEnvironment(), path + "2", again).Ok());
   EXPECT_EQ(again.Components[0].ComponentId, package.Components[0].ComponentId);
 
   std::vector<std::string> rows;
@@ -140,7 +141,7 @@ TEST_F(InstallDatabaseTest, APatchCarriesWhatChanged) {
   WritePatchDatabase(Project, Commands, oldFiles, newCommands, newFiles,
                      "{99999999-2222-4333-8444-555555555555}", path);
   installer::TPackage patch;
-  ASSERT_TRUE(installer::ReadPackage(path, patch).Ok());
+  ASSERT_TRUE(installer::ReadPackage(*setup::CreateSystemEnvironment(), path, patch).Ok());
   EXPECT_EQ(patch.Property("ProductCode"), Project.FProductCode);
   EXPECT_EQ(patch.SummaryValue(installer::kSummaryPackageCode), "{99999999-2222-4333-8444-555555555555}");
   std::vector<std::string> actions, files;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "setup/installer/package_reader.h"
+#include "setup/platform/environment.h"
 #include "setup/testing/file_helpers.h"
 #include "setup/testing/temp_folder.h"
 #include "tools/authoring/authoring_error.h"
@@ -34,8 +35,12 @@ TEST(PatchBuild, ThePatchNamesTheInstalledActionsAndCarriesWhatChanged) {
   BuildPackage(options);
 
   installer::TPackage installed, patch;
-  ASSERT_TRUE(installer::ReadPackage(folder.Path() + "package1/setup.msi", installed).Ok());
-  ASSERT_TRUE(installer::ReadPackage(folder.Path() + "package2/setup.msp", patch).Ok());
+  ASSERT_TRUE(installer::ReadPackage(*setup::CreateSystemEnvironment(), folder.Path() + "package1/setup.msi",
+                                     installed)
+                  .Ok());
+  ASSERT_TRUE(
+      installer::ReadPackage(*setup::CreateSystemEnvironment(), folder.Path() + "package2/setup.msp", patch)
+          .Ok());
   ASSERT_EQ(patch.Actions.size(), 1u);
   ASSERT_EQ(installed.Actions.size(), 1u);
   EXPECT_EQ(patch.Actions[0].Header, installed.Actions[0].Header);
@@ -45,7 +50,9 @@ TEST(PatchBuild, ThePatchNamesTheInstalledActionsAndCarriesWhatChanged) {
   EXPECT_EQ(targets, (std::vector<std::string>{"added.txt", "hello.txt"}));
   // The data folder and its media folder carry the marker file of the package's revision.
   installer::TPackage current;
-  ASSERT_TRUE(installer::ReadPackage(folder.Path() + "package2/setup.msi", current).Ok());
+  ASSERT_TRUE(
+      installer::ReadPackage(*setup::CreateSystemEnvironment(), folder.Path() + "package2/setup.msi", current)
+          .Ok());
   const std::string revision = current.SummaryValue(installer::kSummaryPackageCode);
   EXPECT_TRUE(fs::is_regular_file(folder.Path() + "package2/data/" + revision));
   EXPECT_TRUE(fs::is_regular_file(folder.Path() + "package2/data/OFFLINE/" + revision));
