@@ -123,11 +123,13 @@ code=$?
 set -e
 cat "$cache/question.out"
 echo "exit code $code"
-# Nobody can answer: the box is written out and answered with its default button, and the run goes
-# on to its end.
-grep -q 'Go on with the installation?' "$cache/question.out" || fail "the question was not written out"
-[ "$code" -eq 0 ] || fail "the run with nobody to answer ended with $code"
-[ "$(tr -d '\r\n' < "$machine/root/answer.txt")" = OK ] || fail "the question's answer was $(cat "$machine/root/answer.txt")"
+# Nobody can answer: the run ends at the question with its own exit code and says how to run it
+# unattended; nothing after the question runs.
+grep -q 'Cannot ask "Go on with the installation?": there is no display, no terminal and no answer file.' \
+  "$cache/question.out" || fail "the refusal to ask was not written out"
+grep -q '/answers=FILE' "$cache/question.out" || fail "the refusal does not name /answers=FILE"
+[ "$code" -eq 17 ] || fail "the run with nobody to answer ended with $code, not 17"
+[ ! -e "$machine/root/answer.txt" ] || fail "the run went on past the question: $(cat "$machine/root/answer.txt")"
 
 if ! command -v Xvfb >/dev/null; then
   echo "== 3. skipped: no Xvfb on the host"
