@@ -161,7 +161,10 @@ set -e
 head -1 "$cache/no-qt.out"
 grep -q '^The windows cannot be shown (libQt6.*: cannot open shared object file: No such file or directory); the setup runs in the terminal\.$' \
   "$cache/no-qt.out" || fail "the package without Qt did not say that its windows cannot be shown"
-[ "$code" -eq 0 ] || fail "the package without Qt ended with $code in the terminal"
+# Then the terminal interface takes over; with no terminal either, nobody can answer its question.
+[ "$code" -eq 17 ] || fail "the package without Qt and without a terminal ended with $code, not 17"
+grep -q '^Cannot ask "Go on with the installation?"' "$cache/no-qt.out" ||
+  fail "the package without Qt did not go on in the terminal interface: $(cat "$cache/no-qt.out")"
 
 in_machine "DISPLAY=:$display" "cd /packages/wizard && exec ./wizard" < /dev/null > "$cache/wizard.out" 2>&1 &
 wizard_pid=$!

@@ -23,13 +23,17 @@ std::vector<std::string> EnvironmentEntries(const std::map<std::string, std::str
 }
 
 pid_t SpawnProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                   const std::string& folder, const std::string& outputFile) {
+                   const std::string& folder, const std::string& outputFile, int input, int output) {
   if (arguments.empty()) return 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, output >= 0 ? output : 2, 1);
+  if (input >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
   std::vector<std::string> argv = arguments;
   std::vector<char*> argvPointers;

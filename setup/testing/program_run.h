@@ -23,8 +23,10 @@ struct TProgramRun {
 std::vector<std::string> EnvironmentEntries(const std::map<std::string, std::string>& variables);
 
 // Starts `arguments` (the program's path first) without waiting; 0 when it cannot be started.
+// Descriptors given as `input` and `output` take the place of standard input and output (standard
+// error still goes to the file).
 pid_t SpawnProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                   const std::string& folder, const std::string& outputFile);
+                   const std::string& folder, const std::string& outputFile, int input = -1, int output = -1);
 // Waits for a started program and reads its output file.
 TProgramRun WaitForProgram(pid_t pid, const std::string& outputFile);
 // Starts a program and waits for its end.

@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <sstream>
 
 #include "setup/testing/file_helpers.h"
+#include "setup/testing/program_run.h"
 #include "setup/testing/temp_folder.h"
 
 extern char** environ;
@@ -89,14 +89,8 @@ protected:
         {"XDG_CONFIG_HOME", (FRoot / "home/.config").string()},
         {"LANG", "C"},
     };
-    // Sanitizer builds: the programs report as the test does (suppressions, exit codes).
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
-      if (const char* value = std::getenv(name)) env[name] = value;
-    }
     for (const auto& [name, value] : extra) env[name] = value;
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-    return entries;
+    return setup::testing::EnvironmentEntries(env);
   }
 
   // Starts a program in the test environment; standard output and error are collected.
@@ -120,35 +114,10 @@ protected:
   // input and output (standard error still goes to the file). 0 on failure.
   pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
               const std::map<std::string, std::string>& env = {}, int input = -1, int output = -1) const {
-    fs::path outputFile = FRoot / "child-output.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (output >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, output, 1);
-    } else {
-      posix_spawn_file_actions_adddup2(&actions, 2, 1);
-    }
-    if (input >= 0) {
-      posix_spawn_file_actions_adddup2(&actions, input, 0);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    }
-    // Relative paths a broken run might write land in the test's own folder.
-    posix_spawn_file_actions_addchdir_np(&actions, FRoot.c_str());
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> argvPointers;
-    for (std::string& arg : argv) argvPointers.push_back(arg.data());
-    argvPointers.push_back(nullptr);
-    std::vector<std::string> envEntries = Environment(env);
-    std::vector<char*> envPointers;
-    for (std::string& entry : envEntries) envPointers.push_back(entry.data());
-    envPointers.push_back(nullptr);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argvPointers.data(), envPointers.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : 0;
+    return setup::testing::SpawnProgram(argv, Environment(env), FRoot.string(), (FRoot / "child-output.txt").string(),
+                                        input, output);
   }
 
   // Writes a project around `script` and builds its package; returns the package folder.
