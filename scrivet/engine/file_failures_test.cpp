@@ -109,7 +109,9 @@ TEST_F(FileFailuresTest, AFileShortenedWhileItIsSearchedIsAReadError) {
   const std::string name = FFolder.Write("access.log", log);
   int reads = 0;
   FFiles.BeforeRead([&](const std::string& file) {
-    if (file == name && ++reads == 2) ASSERT_EQ(truncate(name.c_str(), 0), 0);
+    if (file == name && ++reads == 2) {
+      ASSERT_EQ(truncate(name.c_str(), 0), 0);
+    }
   });
   const std::string metrics = FFolder / "found.txt";
   const std::string error = RunLine("TOKENFOUND -t nowhere -s " + name + " -o " + metrics);
@@ -127,7 +129,9 @@ TEST_F(FileFailuresTest, AFileShortenedWhileItIsDividedIsAReadError) {
   // the empty block that ends it).
   TExecuteCommandList runner({"FILEROWDIVIDE -f " + name + " -c 2"}, FContext);
   FFiles.BeforeRead([&, calls = 0](const std::string&) mutable {
-    if (++calls == 6) ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(rows.size() / 3)), 0);
+    if (++calls == 6) {
+      ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(rows.size() / 3)), 0);
+    }
   });
   try {
     runner.ExecuteProcessBuffer();

@@ -249,7 +249,9 @@ TEST_F(Base64ProcessorTest, TwoInputsWithOneOutputAreRefusedAndNothingIsWritten)
               "file, so nothing was written.");
     EXPECT_EQ(shared.substr(0, shared.find("\r\n") + 2), "Input files -> the output file they would share:\r\n");
     for (const std::string& input : {data + "/notes.md", data + "/.bashrc"}) {
-      if (c.Shared.find(input) != std::string::npos) EXPECT_NE(shared.find(input), std::string::npos) << shared;
+      if (c.Shared.find(input) != std::string::npos) {
+        EXPECT_NE(shared.find(input), std::string::npos) << shared;
+      }
     }
     EXPECT_NE(shared.find(" -> \"" + c.Shared.substr(c.Shared.rfind(" -> \"") + 5)), std::string::npos) << shared;
     EXPECT_EQ(ListFolder(data) + "|" + ListFolder(FFolder / "out"), before) << "nothing written";
