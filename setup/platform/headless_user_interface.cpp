@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "setup/platform/environment.h"
+#include "setup/platform/text_lines.h"
 
 namespace setup {
 namespace {
@@ -43,20 +44,7 @@ THeadlessUserInterface::THeadlessUserInterface(std::vector<std::string> answers,
 std::vector<std::string> THeadlessUserInterface::ReadAnswerFile(IEnvironment& environment, const std::string& path) {
   std::string text;
   if (!environment.ReadFile(path, text).Ok()) throw std::runtime_error("Cannot read the answer file " + path);
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  return SplitTextLines(text);
 }
 
 void THeadlessUserInterface::Write(const std::string& text) {

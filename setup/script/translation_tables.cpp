@@ -1,6 +1,7 @@
 #include "setup/script/translation_tables.h"
 
 #include "setup/platform/environment.h"
+#include "setup/platform/text_lines.h"
 #include "setup/script/code_page.h"
 
 namespace setup {
@@ -15,7 +16,6 @@ bool ReadTextLines(IEnvironment& environment, const std::string& path, const std
 }
 
 TStringList TextLinesOf(std::string bytes, const std::string& codePage) {
-  TStringList lines;
   std::string from = codePage.empty() ? ProcessCodeSet() : CodeSetOf(codePage);
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     bytes.erase(0, 3);
@@ -30,17 +30,7 @@ TStringList TextLinesOf(std::string bytes, const std::string& codePage) {
   std::string text = ConvertCodePage(bytes, from, ProcessCodeSet());
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) text.erase(nul);
-  std::size_t position = 0;
-  while (position < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", position);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(position));
-      break;
-    }
-    lines.push_back(text.substr(position, end - position));
-    position = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
+  return SplitTextLines(text);
 }
 
 TTranslationTables LoadTranslationTables(IEnvironment& environment, const std::string& supportFolder,

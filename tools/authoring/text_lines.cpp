@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "setup/platform/text_lines.h"
 #include "tools/authoring/authoring_error.h"
 
 namespace setup::authoring {
@@ -14,18 +15,7 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t position = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  while (position < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", position);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(position));
-      break;
-    }
-    lines.push_back(text.substr(position, end - position));
-    position = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
+  return SplitTextLines(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
 }
 
 std::string Trim(const std::string& text) {
