@@ -21,7 +21,9 @@ asan() {
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer ($build)"
   BUILD_DIR=$build bash "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIVET_SANITIZE=ON \
     -DSCRIVET_BUILD_BENCH=OFF
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+  # No strict_string_checks: the X keyboard library hands strndup() counted, unterminated texts of
+  # the X server's replies, which that check takes for overflows.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
   LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite "$build"

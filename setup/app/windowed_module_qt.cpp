@@ -7,6 +7,12 @@
 #include "setup/platform/environment.h"
 
 namespace setup {
+namespace {
+
+// The loaded window module, never closed; kept here so that a leak checker does not take it for lost.
+ILibrary* volatile GWindowedModule = nullptr;
+
+}  // namespace
 
 bool WindowsAvailable(IEnvironment& environment) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -28,7 +34,7 @@ int RunWindowed(IEnvironment& environment, int argc, char** argv, const std::str
     return RunHeadless(environment, executablePath, commandLine);
   }
   // Qt stays loaded to the end of the process: its exit handlers run then.
-  static_cast<void>(module.release());
+  GWindowedModule = module.release();
   return reinterpret_cast<TWindowedEntry>(entry)(environment, argc, argv, executablePath, commandLine);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "setup/testing/file_helpers.h"
 #include "tests/setup_dialogs_e2e/package_runs.h"
 #include "tests/setup_dialogs_e2e/x11_session.h"
 
@@ -48,7 +49,8 @@ TEST(WizardScreens, EveryPageOfTheExampleWizardWithWindows) {
   auto next = [&](const TXWindow& after, std::chrono::milliseconds timeout = 20s) {
     std::optional<TXWindow> page =
         x.WaitForWindow(kTitle, timeout, [&](const TXWindow& window) { return window.Id != after.Id; });
-    EXPECT_TRUE(page) << "no page after window " << after.Id;
+    EXPECT_TRUE(page) << "no page after window " << after.Id << "; the setup said:\n"
+                      << ReadBytes(runs.Root() + "output.txt");
     return page.value_or(after);
   };
 
@@ -99,7 +101,7 @@ TEST(WizardScreens, EveryPageOfTheExampleWizardWithWindows) {
   ASSERT_TRUE(x.WaitForWindow(kTitle, 20s));
   x.Key("Return");  // Finish
 
-  EXPECT_EQ(runs.Wait(setup, 60), 0);
+  EXPECT_EQ(runs.Wait(setup, 60), 0) << ReadBytes(runs.Root() + "output.txt");
 }
 
 TEST(WizardScreens, PreviewDrawsOnePageWithoutAScreen) {

@@ -59,11 +59,22 @@ std::set<std::string> DynamicSymbols(const std::string& file, bool defined) {
 const std::set<std::string> kBase = {"libc.so.6",       "libm.so.6",  "libstdc++.so.6", "libgcc_s.so.1",
                                      "ld-linux-x86-64.so.2", "libpthread.so.0", "libdl.so.2", "librt.so.1"};
 
+// A sanitizer build of the test suite links the sanitizers' run-time libraries into everything;
+// a product build never does.
+bool IsSanitizerRuntime(const std::string& library) {
+  for (const char* prefix : {"libasan.so", "libubsan.so", "libtsan.so"}) {
+    if (library.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
 TEST(EngineDependenciesTest, EngineAndArchiveLibraryNeedOnlyTheBaseLibraries) {
   for (const std::string program : {"scrivetsetup", "wdm.lib"}) {
     const std::set<std::string> needed = NeededLibraries(kBin + "/" + program);
     EXPECT_TRUE(needed.count("libc.so.6")) << program << ": readelf found no dynamic section";
-    for (const std::string& library : needed) EXPECT_TRUE(kBase.count(library)) << program << " needs " << library;
+    for (const std::string& library : needed) {
+      EXPECT_TRUE(kBase.count(library) || IsSanitizerRuntime(library)) << program << " needs " << library;
+    }
   }
 }
 
