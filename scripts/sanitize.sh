@@ -11,6 +11,10 @@ which=${1:-all}
 suppressions=$root/scripts/sanitizers
 jobs=$(nproc)
 
+# -O1 with line tables only: readable reports at half the build time of -O2 with full debug data.
+optimise=("-DCMAKE_BUILD_TYPE=RelWithDebInfo" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG")
+
 run_suite() {
   local build=$1
   ctest --test-dir "$build" --output-on-failure --parallel "$jobs" --timeout 900
@@ -19,8 +23,7 @@ run_suite() {
 asan() {
   local build=${ASAN_BUILD_DIR:-$root/build-asan}
   echo "== AddressSanitizer + UndefinedBehaviorSanitizer ($build)"
-  BUILD_DIR=$build bash "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIVET_SANITIZE=ON \
-    -DSCRIVET_BUILD_BENCH=OFF
+  BUILD_DIR=$build bash "$root/scripts/build.sh" "${optimise[@]}" -DSCRIVET_SANITIZE=ON -DSCRIVET_BUILD_BENCH=OFF
   # No strict_string_checks: the X keyboard library hands strndup() counted, unterminated texts of
   # the X server's replies, which that check takes for overflows.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1 \
@@ -33,17 +36,31 @@ tsan() {
   local build=${TSAN_BUILD_DIR:-$root/build-tsan}
   echo "== ThreadSanitizer ($build)"
   local flags="-fsanitize=thread -fno-omit-frame-pointer"
-  BUILD_DIR=$build bash "$root/scripts/build.sh" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRIVET_BUILD_BENCH=OFF \
+  BUILD_DIR=$build bash "$root/scripts/build.sh" "${optimise[@]}" -DSCRIVET_BUILD_BENCH=OFF \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread" \
     "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread" "-DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread"
-  # ThreadSanitizer needs the address layout it knows: run without address randomisation.
+  # ThreadSanitizer needs the address layout it knows: run without address randomisation where the
+  # machine lets us turn it off (some containers forbid it).
+  local fixed=()
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed=(setarch "$(uname -m)" -R)
+  else
+    echo "sanitize.sh: address randomisation cannot be turned off here; ThreadSanitizer runs with it"
+  fi
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp \
-    setarch "$(uname -m)" -R bash -c "$(declare -f run_suite); jobs=$jobs run_suite '$build'"
+    "${fixed[@]}" bash -c "$(declare -f run_suite); jobs=$jobs run_suite '$build'"
+}
+
+# Runs one sanitizer's build and suite and says how long it took.
+timed() {
+  local started=$SECONDS
+  "$1"
+  echo "sanitize.sh: $1 build and suite took $((SECONDS - started)) s"
 }
 
 case $which in
-  asan) asan ;;
-  tsan) tsan ;;
-  all) asan; tsan ;;
+  asan) timed asan ;;
+  tsan) timed tsan ;;
+  all) timed asan; timed tsan ;;
   *) echo "usage: scripts/sanitize.sh [asan|tsan|all]" >&2; exit 2 ;;
 esac
