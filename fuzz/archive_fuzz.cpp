@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "archive/test_archives.h"
 #include "archive/wdm_api.h"
 #include "archive/zip_directory.h"
 #include "fuzz/fuzz_support.h"
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CloseListArchive(handle);
   }
 
-  fuzz::TScratchFolder scratch;
+  const wdm_test::TTempFolder scratch;
   const std::string destination = scratch.Path() + "out/";
   ExtractArchive(file.Path().c_str(), 1, destination.c_str(), nullptr, 0, "", nullptr, nullptr, nullptr, nullptr);
   CheckEverythingInside(destination);

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 
 namespace fuzz {
@@ -22,18 +21,6 @@ TMemoryFile::TMemoryFile(const std::uint8_t* data, std::size_t size) {
 }
 
 TMemoryFile::~TMemoryFile() { close(FDescriptor); }
-
-TScratchFolder::TScratchFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fuzz.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  FPath = pattern + "/";
-}
-
-TScratchFolder::~TScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(FPath, ignored);
-}
 
 void Check(bool holds, std::string_view what) {
   if (holds) return;

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the harnesses share: fuzz input as a file, a scratch folder, and a check that stops the
-// fuzzer with a message when a property does not hold.
+// What the harnesses share: fuzz input as a file, and a check that stops the fuzzer with a message
+// when a property does not hold. Scratch folders come from the tests' temporary-folder helpers.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,20 +21,6 @@ public:
 
 private:
   int FDescriptor = -1;
-  std::string FPath;
-};
-
-// An empty folder below $TMPDIR (else /tmp), with trailing "/"; removed with its contents by the
-// destructor.
-class TScratchFolder {
-public:
-  TScratchFolder();
-  ~TScratchFolder();
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-  const std::string& Path() const { return FPath; }
-
-private:
   std::string FPath;
 };
 

@@ -9,6 +9,7 @@
 #include "setup/platform/environment.h"
 #include "setup/runtime/state_file.h"
 #include "setup/runtime/variable_manager.h"
+#include "setup/testing/temp_folder.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TState loaded;
   setup::LoadStateFile(*environment, file.Path(), merge, oldData, loaded.Target);
 
-  fuzz::TScratchFolder scratch;
+  const setup::testing::TTempFolder scratch;
   const std::string saved = scratch.Path() + "product.dat";
   const setup::TStatus status = setup::SaveStateFile(*environment, saved, false, true, loaded.Target);
   fuzz::Check(status.Ok(), "a loaded state cannot be saved");

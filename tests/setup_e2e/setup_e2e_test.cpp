@@ -61,6 +61,28 @@ std::map<std::string, std::string> ReadValues(const fs::path& path) {
   return values;
 }
 
+// A pseudo-terminal: the program gets `Terminal` as its standard input (and output), the test
+// reads what it shows and types from `Master`. Both ends close with the object.
+struct TPseudoTerminal {
+  int Master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  int Terminal = Master >= 0 && ::grantpt(Master) == 0 && ::unlockpt(Master) == 0
+                     ? ::open(::ptsname(Master), O_RDWR | O_NOCTTY)
+                     : -1;
+  TPseudoTerminal() = default;
+  TPseudoTerminal(const TPseudoTerminal&) = delete;
+  TPseudoTerminal& operator=(const TPseudoTerminal&) = delete;
+  ~TPseudoTerminal() {
+    CloseTerminalEnd();
+    if (Master >= 0) ::close(Master);
+  }
+  bool Ok() const { return Master >= 0 && Terminal >= 0; }
+  // Once the program has it, the test's copy of the program's end goes.
+  void CloseTerminalEnd() {
+    if (Terminal >= 0) ::close(Terminal);
+    Terminal = -1;
+  }
+};
+
 struct TRun {
   int ExitCode = -1;
   std::string Output;
@@ -441,32 +463,28 @@ TEST_F(SetupEndToEndTest, QuestionsWithoutADisplay) {
   EXPECT_EQ(ReadBytes(Out("file.txt")), "ANSWER=NO\r\n");
 
   // On a terminal the question is asked there.
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  pid_t pid = Spawn((package / "demo").string(), {"OUT=" + Out("terminal.txt").string()}, {}, terminal, terminal);
-  ::close(terminal);
+  TPseudoTerminal pty;
+  ASSERT_TRUE(pty.Ok());
+  pid_t pid =
+      Spawn((package / "demo").string(), {"OUT=" + Out("terminal.txt").string()}, {}, pty.Terminal, pty.Terminal);
+  pty.CloseTerminalEnd();
   ASSERT_GT(pid, 0);
   std::string shown;
   char buffer[512];
   while (shown.find("Answer (YES/NO) [YES]: ") == std::string::npos) {
-    struct pollfd ready {master, POLLIN, 0};
+    struct pollfd ready {pty.Master, POLLIN, 0};
     if (::poll(&ready, 1, 60000) != 1) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
       FAIL() << "no question on the terminal within a minute:\n" << shown;
     }
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    const ssize_t n = ::read(pty.Master, buffer, sizeof buffer);
     ASSERT_GT(n, 0) << shown;
     shown.append(buffer, static_cast<size_t>(n));
   }
-  ASSERT_EQ(::write(master, "no\n", 3), 3);
+  ASSERT_EQ(::write(pty.Master, "no\n", 3), 3);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(master);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(ReadBytes(Out("terminal.txt")), "ANSWER=NO\r\n");
   EXPECT_NE(shown.find("Replace the old version?"), std::string::npos) << shown;
@@ -499,20 +517,15 @@ TEST_F(SetupEndToEndTest, WindowedRunWithoutItsWindowModuleSaysSoAndAsksInTheTer
   ASSERT_TRUE(fs::exists(package / "scrivetsetup-ui.so")) << "the package lacks the window module";
   fs::remove(package / "scrivetsetup-ui.so");
   // The terminal: standard input is one, where an empty line takes the box's default.
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(::write(master, "\n", 1), 1);
-  const pid_t pid =
-      Spawn((package / "demo").string(), {"OUT=" + Out("values.txt").string()}, {{"DISPLAY", ":99"}}, terminal);
-  ::close(terminal);
+  TPseudoTerminal pty;
+  ASSERT_TRUE(pty.Ok());
+  ASSERT_EQ(::write(pty.Master, "\n", 1), 1);
+  const pid_t pid = Spawn((package / "demo").string(), {"OUT=" + Out("values.txt").string()},
+                          {{"DISPLAY", ":99"}}, pty.Terminal);
+  pty.CloseTerminalEnd();
   ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ::close(master);
   TRun run;
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.Output = ReadBytes(FRoot / "child-output.txt");
